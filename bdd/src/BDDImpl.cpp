@@ -1,0 +1,422 @@
+// The engine: nodes, variables and their tables, and the operations that build diagrams.
+//
+// Every operation has the same skeleton: terminal rules, which touch no table; one probe
+// of a cache of the first operand's top variable; the recursion, TRUE side first; the
+// collapse of two equal results (not in negation, whose results never are); the
+// find-or-make step; one cache entry. The recursion only reaches variables strictly later
+// than the top variable, so it never touches the cache that was probed: the entry goes
+// straight into the chain that the probe walked.
+//
+// Layout: a node's tag is its serial number and, plus one, its handle and its index in
+// the node arena, so a node is 12 bytes and keys and values in the tables are 32-bit. A
+// variable's name and tables live in its record, indexed by its id.
+
+#include "BDDImpl.h"
+
+#include <charconv>
+#include <mutex>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "BDDDepends.h"
+#include "BDDTestHooks.h"
+#include "BDDTextTbl.h"
+#include "BDDTripleHash.h"
+#include "MirselDef.h"
+#include "RT.h"
+#include "Ref.h"
+
+namespace BDDImpl {
+
+enum class Op : uint8_t { And, Not, Or, MakeTrue, MakeFalse };
+using Pair = Dubrin::T;
+
+struct Access {
+  static constexpr uint32_t Bits(BDD::T a) { return a.bits_; }
+  static constexpr BDD::T Handle(uint32_t bits) { return BDD::T(bits); }
+};
+
+namespace {
+
+using BDD::T;
+
+constexpr T kTrue = Access::Handle(1);   // tag 0
+constexpr T kFalse = Access::Handle(2);  // tag 1
+
+// A node as its operations see it: its children and the id of its top variable. A
+// variable node and a constant are their own top variable.
+struct Node {
+  T l;
+  T r;
+  int32_t id;
+};
+
+// A variable or a constant (the type BDDImpl.Root of the engine's nodes): its node, its
+// name, its unique table keyed by pairs of children and one cache for each operation. The
+// constants have no tables.
+struct Root {
+  T self;
+  Text::T name;
+  BDDTripleHash::Default tab;
+  BDDTripleHash::Default cache[5];
+};
+
+// Records of a fixed size in chunks that never move, indexed up to limit.
+template <class R, int kChunkBits, uint64_t kLimit>
+class Store {
+ public:
+  R& operator[](uint32_t i) { return chunks_[i >> kChunkBits][i & kMask]; }
+  // The slot of i, its chunk made if need be.
+  R* Slot(uint32_t i) {
+    R*& chunk = chunks_[i >> kChunkBits];
+    if (chunk == nullptr) {
+      chunk = static_cast<R*>(::operator new(sizeof(R) << kChunkBits, std::nothrow));
+      RT_CHECK(chunk != nullptr, "out of memory");
+    }
+    return &chunk[i & kMask];
+  }
+
+ private:
+  static constexpr uint32_t kMask = (1u << kChunkBits) - 1;
+  R* chunks_[(kLimit >> kChunkBits) + 1] = {};
+};
+
+// Nodes by handle (tag + 1, up to 2^31), variable records by id (up to 2^31 - 1).
+constinit Store<Node, 16, uint64_t{1} << 31> nodes;
+constinit Store<Root, 12, (uint64_t{1} << 31) - 1> roots;
+
+constinit std::mutex mu;
+constinit int32_t nextTag = 0;
+constinit int32_t nextId = 2;
+
+Node& NodeOf(T a) { return nodes[Access::Bits(a)]; }
+Root& RootOf(int32_t id) { return roots[static_cast<uint32_t>(id)]; }
+// A variable node or a constant, as opposed to an interior node.
+bool IsRoot(T a) { return RootOf(NodeOf(a).id).self == a; }
+
+// The next tag, under mu: given out only while the counter has not wrapped.
+T NewNode() {
+  std::lock_guard<std::mutex> lock(mu);
+  RT_CHECK(nextTag >= 0, "value out of range: node tags exhausted");
+  uint32_t bits = static_cast<uint32_t>(nextTag) + 1;
+  nextTag = static_cast<int32_t>(bits);  // past 2^31 - 1 it wraps to -2^31
+  nodes.Slot(bits);
+  return Access::Handle(bits);
+}
+
+T NewConstant(int32_t id) {
+  T c = NewNode();
+  NodeOf(c) = Node{c, c, id};
+  new (roots.Slot(static_cast<uint32_t>(id))) Root{c, {}, {}, {}};
+  return c;
+}
+
+// The engine's module initialisation: TRUE takes tag 0, FALSE tag 1. It runs before the
+// static initialisation of any other translation unit.
+struct Init {
+  Init() {
+    NewConstant(1);
+    NewConstant(0);
+  }
+};
+__attribute__((init_priority(101))) Init init;
+
+void CheckNode(T a, const char* file, int line) {
+  if (a.IsNone()) RT::Fatal("null node", file, line);
+}
+#define CHECK_NODE(a) CheckNode((a), __FILE__, __LINE__)
+
+// The one node with top variable `top` (id) and children l and r: found in the
+// variable's unique table, or made and entered there.
+T FindOrMake(Root& top, int32_t id, T l, T r) {
+  const Pair key{{l, r}};
+  T n;
+  uint32_t* hole;
+  if (top.tab.Find(key, n, hole)) return n;
+  n = NewNode();
+  NodeOf(n) = Node{l, r, id};
+  top.tab.Enter(hole, key, n);
+  return n;
+}
+
+template <Op op>
+T Apply(T b1, T b2) {
+  static_assert(op == Op::And || op == Op::Or);
+  constexpr T kZero = op == Op::And ? kFalse : kTrue;  // absorbs
+  constexpr T kOne = op == Op::And ? kTrue : kFalse;   // neutral
+  if (b2 == b1) return b1;
+  if (b1 == kZero || b2 == kZero) return kZero;
+  if (b2 == kOne) return b1;
+  if (b1 == kOne) return b2;
+
+  const Node* n1 = &NodeOf(b1);
+  const Node* n2 = &NodeOf(b2);
+  if (n2->id < n1->id) {  // Order: the earlier top variable first; equal ids keep theirs
+    std::swap(b1, b2);
+    std::swap(n1, n2);
+  }
+  Root& top = RootOf(n1->id);
+  BDDTripleHash::Default& cache = top.cache[static_cast<int>(op)];
+  const Pair key{{b1, b2}};
+  T result;
+  uint32_t* hole;
+  if (cache.Find(key, result, hole)) return result;
+
+  T l, r;
+  if (n1->id == n2->id) {
+    l = Apply<op>(n1->l, n2->l);
+    r = Apply<op>(n1->r, n2->r);
+  } else {
+    l = Apply<op>(n1->l, b2);
+    r = Apply<op>(n1->r, b2);
+  }
+  result = l == r ? l : FindOrMake(top, n1->id, l, r);
+  cache.Enter(hole, key, result);
+  return result;
+}
+
+T Negate(T a) {
+  if (a == kTrue) return kFalse;
+  if (a == kFalse) return kTrue;
+
+  const Node& n = NodeOf(a);
+  Root& top = RootOf(n.id);
+  BDDTripleHash::Default& cache = top.cache[static_cast<int>(Op::Not)];
+  const Pair key{{a, kTrue}};
+  T result;
+  uint32_t* hole;
+  if (cache.Find(key, result, hole)) return result;
+
+  T l = Negate(n.l);
+  T r = Negate(n.r);
+  result = FindOrMake(top, n.id, l, r);
+  cache.Enter(hole, key, result);
+  return result;
+}
+
+// b with the variable of id w set; v, the node that names it, keys the cache.
+template <Op op>
+T Restrict(T b, T v, int32_t w) {
+  static_assert(op == Op::MakeTrue || op == Op::MakeFalse);
+  if (b == kTrue || b == kFalse) return b;
+  const Node& n = NodeOf(b);
+  if (w < n.id) return b;
+  if (w == n.id) return op == Op::MakeTrue ? n.l : n.r;
+
+  Root& top = RootOf(n.id);
+  BDDTripleHash::Default& cache = top.cache[static_cast<int>(op)];
+  const Pair key{{b, v}};
+  T result;
+  uint32_t* hole;
+  if (cache.Find(key, result, hole)) return result;
+
+  T l = Restrict<op>(n.l, v, w);
+  T r = Restrict<op>(n.r, v, w);
+  result = l == r ? l : FindOrMake(top, n.id, l, r);
+  cache.Enter(hole, key, result);
+  return result;
+}
+
+void AppendId(std::string& out, int32_t id) {
+  char digits[12];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, id);
+  out.append(digits, end);
+}
+
+// The text of a, without a name table, appended to out.
+void Render(T a, std::string& out) {
+  if (a == kTrue) {
+    out += "TRUE";
+    return;
+  }
+  if (a == kFalse) {
+    out += "FALSE";
+    return;
+  }
+  const Node& n = NodeOf(a);
+  if (IsRoot(a)) {
+    const Text::T& name = RootOf(n.id).name;
+    if (!name.IsNone()) {
+      out.append(name.Chars(), name.Length());
+      return;
+    }
+  }
+  AppendId(out, n.id);
+  out += " && (";
+  Render(n.l, out);
+  out += ") || (";
+  Render(n.r, out);
+  out += ") && ~";
+  AppendId(out, n.id);
+}
+
+constinit const Ref::Type nodeType = {"BDD.T", nullptr, nullptr, nullptr};
+constinit const Ref::Type rootType = {"BDDImpl.Root", &nodeType, nullptr, nullptr};
+
+}  // namespace
+
+T Left(T a) {
+  CHECK_NODE(a);
+  return NodeOf(a).l;
+}
+
+T Right(T a) {
+  CHECK_NODE(a);
+  return NodeOf(a).r;
+}
+
+T NodeVar(T v) {
+  CHECK_NODE(v);
+  Root& top = RootOf(NodeOf(v).id);
+  T found;
+  if (BDDTripleHash::Get(top.tab, Pair{{kTrue, kFalse}}, found)) return found;
+  return top.self;  // a constant: it has no table
+}
+
+}  // namespace BDDImpl
+
+namespace BDD {
+
+using namespace BDDImpl;  // NOLINT(google-build-using-namespace): the module's own names
+
+T True() { return kTrue; }
+T False() { return kFalse; }
+
+T New(const Text::T& name) {
+  T v = NewNode();
+  int32_t id = nextId;
+  Root& root = *new (roots.Slot(static_cast<uint32_t>(id))) Root{v, name, {}, {}};
+  NodeOf(v) = Node{kTrue, kFalse, id};
+  root.tab.init(128);
+  for (BDDTripleHash::Default& cache : root.cache) cache.init(64);
+  BDDTripleHash::Put(root.tab, Pair{{kTrue, kFalse}}, v);
+  // Tested only now: the variable with the last id is made but never returned.
+  RT_CHECK(static_cast<int32_t>(static_cast<uint32_t>(nextId) + 1) >= 0,
+           "value out of range: variable ids exhausted");
+  ++nextId;
+  return v;
+}
+
+int32_t GetId(T a) {
+  CHECK_NODE(a);
+  return NodeOf(a).id;
+}
+
+int32_t Hash(T a) {
+  CHECK_NODE(a);
+  return static_cast<int32_t>(Access::Bits(a) - 1);
+}
+
+T And(T a, T b) {
+  CHECK_NODE(a);
+  CHECK_NODE(b);
+  return Apply<Op::And>(a, b);
+}
+
+T Or(T a, T b) {
+  CHECK_NODE(a);
+  CHECK_NODE(b);
+  return Apply<Op::Or>(a, b);
+}
+
+T Not(T a) {
+  CHECK_NODE(a);
+  return Negate(a);
+}
+
+T MakeTrue(T b, T v) {
+  CHECK_NODE(b);
+  CHECK_NODE(v);
+  return Restrict<Op::MakeTrue>(b, v, NodeOf(v).id);
+}
+
+T MakeFalse(T b, T v) {
+  CHECK_NODE(b);
+  CHECK_NODE(v);
+  return Restrict<Op::MakeFalse>(b, v, NodeOf(v).id);
+}
+
+Text::T Format(T a, const TextTable* symtab) {
+  CHECK_NODE(a);
+  if (symtab != nullptr) {
+    Text::T named;
+    if (symtab->get(a, named)) return named;
+  }
+  if (a == kTrue) return "TRUE";
+  if (a == kFalse) return "FALSE";
+  if (IsRoot(a) && !RootOf(NodeOf(a).id).name.IsNone()) return RootOf(NodeOf(a).id).name;
+  std::string text;
+  Render(a, text);
+  return Text::T(text.data(), text.size());
+}
+
+int32_t Size(T a) {
+  CHECK_NODE(a);
+  MirselDef::T seen;
+  seen.init(0);
+  uint32_t res = 0;
+  auto recurse = [&](auto& self, T b) -> void {
+    if (seen.insert(b)) return;
+    ++res;
+    if (b == kTrue || b == kFalse || IsRoot(b)) return;
+    const Node& n = NodeOf(b);
+    self(self, RootOf(n.id).self);
+    self(self, n.r);
+    self(self, n.l);
+  };
+  recurse(recurse, a);
+  RT_RANGE(res <= INT32_MAX);
+  return static_cast<int32_t>(res);
+}
+
+}  // namespace BDD
+
+namespace BDDDepends {
+
+std::unique_ptr<Mirsel::T> Depends(BDD::T b) {
+  using namespace BDDImpl;  // NOLINT(google-build-using-namespace)
+  CHECK_NODE(b);
+  MirselDef::T seen;
+  seen.init(0);
+  auto res = std::make_unique<MirselDef::T>();
+  res->init(0);
+  auto recurse = [&](auto& self, BDD::T a) -> void {
+    if (seen.insert(a)) return;
+    if (a == kTrue || a == kFalse) return;
+    if (IsRoot(a)) {
+      res->insert(a);
+      return;
+    }
+    const Node& n = NodeOf(a);
+    self(self, RootOf(n.id).self);
+    self(self, n.r);
+    self(self, n.l);
+  };
+  recurse(recurse, b);
+  return res;
+}
+
+}  // namespace BDDDepends
+
+namespace BDDTestHooks {
+
+void SetCounters(int32_t nextTag, int32_t nextId) {
+  BDDImpl::nextTag = nextTag;
+  BDDImpl::nextId = nextId;
+}
+
+}  // namespace BDDTestHooks
+
+const Ref::Type* Ref::Traits<BDD::T>::Static() { return &BDDImpl::nodeType; }
+
+const Ref::Type* Ref::Traits<BDD::T>::Dynamic(BDD::T a) {
+  if (a.IsNone()) return nullptr;
+  return BDDImpl::IsRoot(a) ? &BDDImpl::rootType : &BDDImpl::nodeType;
+}
+
+uintptr_t Ref::Traits<BDD::T>::Pack(BDD::T a) { return BDDImpl::Access::Bits(a); }
+
+BDD::T Ref::Traits<BDD::T>::Unpack(uintptr_t bits) {
+  return BDDImpl::Access::Handle(static_cast<uint32_t>(bits));
+}

@@ -1,0 +1,3 @@
+#include "BDDTextTbl.h"
+
+template class Table::Default<BDD::Module, Text::Module>;

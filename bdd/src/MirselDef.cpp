@@ -1,0 +1,3 @@
+#include "MirselDef.h"
+
+template class SetDef::T<BDD::Module>;

@@ -1,0 +1,385 @@
+// The chained hash table under every unique table and operation cache of the engine.
+//
+// Key and Value are modules: Key::T with Key::Equal and Key::Hash, called directly (no
+// dispatch), and Value::T. Both types are plain values.
+//
+// Buckets are a power of two, 2^4 to 2^30. A key's bucket is the top logBuckets bits of
+// the low word of Key::Hash(key) * Multiplier. A new entry becomes the head of its chain;
+// a rehash relinks the old chains bucket by bucket, each from its head. A table is made by
+// init(sizeHint) with room for sizeHint entries at 0.4 a bucket; it doubles when it holds
+// more than 0.5 entries a bucket and halves when a deletion leaves fewer than 0.2, rounded,
+// never below the size that init gave it. Those thresholds are computed in single
+// precision, exactly: the figures they give are part of the table's behaviour.
+//
+// Layout: the entries of all tables of one instance come from one arena and are named by
+// 32-bit indices, 0 being none. A table makes its bucket array only at the put of its
+// (kFew + 1)th entry; until then its entries sit on one list, newest first. Every figure
+// (a key's bucket, the growth, the order of a chain and of iteration) is as if the array
+// had been there from init: the array is filled in that order when it is made.
+//
+// A failed check ends the process with the fatal report. One thread at a time.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "RT.h"
+
+namespace ProcTable {
+
+// Fibonacci hashing: 2^32 divided by the golden ratio.
+inline constexpr uint32_t Multiplier = 0x9E3779B9u;
+
+template <class Key, class Value>
+class Default;
+
+template <class Key, class Value>
+class Iterator {
+ public:
+  virtual ~Iterator() = default;
+  // False when no entry is left; else k and v receive the next entry.
+  virtual bool next(typename Key::T& k, typename Value::T& v) = 0;
+};
+
+template <class Key, class Value>
+class T {
+ public:
+  using K = typename Key::T;
+  using V = typename Value::T;
+  virtual ~T() = default;
+  // Each returns whether k was present; an out value is written only then.
+  virtual bool get(const K& k, V& v) = 0;
+  virtual bool put(const K& k, const V& v) = 0;
+  virtual bool delete_(const K& k, V& v) = 0;
+  virtual int32_t size() = 0;
+  virtual std::unique_ptr<Iterator<Key, Value>> iterate() = 0;
+};
+
+template <class Key, class Value>
+class Public : public T<Key, Value> {
+ public:
+  virtual Default<Key, Value>& init(int32_t sizeHint) = 0;
+};
+
+// The smallest log with 2^log >= x, at most 30.
+int32_t Log_2(int32_t x);
+
+namespace detail {
+
+template <class Key, class Value>
+struct Entry {
+  typename Key::T key;
+  typename Value::T value;
+  uint32_t tail;
+};
+
+// Entries by index; a deleted entry is reused.
+template <class E>
+class Arena {
+ public:
+  static_assert(std::is_trivially_copyable_v<E> && std::is_trivially_destructible_v<E>);
+
+  E& operator[](uint32_t i) { return chunks_[i >> kChunkBits][i & kChunkMask]; }
+
+  uint32_t New() {
+    if (free_ != 0) {
+      uint32_t i = free_;
+      free_ = (*this)[i].tail;
+      return i;
+    }
+    RT_CHECK(next_ < kLimit, "out of memory");
+    E*& chunk = chunks_[next_ >> kChunkBits];
+    if (chunk == nullptr) {
+      chunk = static_cast<E*>(::operator new(sizeof(E) << kChunkBits, std::nothrow));
+      RT_CHECK(chunk != nullptr, "out of memory");
+    }
+    return next_++;
+  }
+
+  void Free(uint32_t i) {
+    (*this)[i].tail = free_;
+    free_ = i;
+  }
+
+ private:
+  static constexpr int kChunkBits = 14;
+  static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
+  static constexpr uint32_t kLimit = 1u << 31;
+  E* chunks_[kLimit >> kChunkBits] = {};
+  uint32_t next_ = 1;  // 0 is none
+  uint32_t free_ = 0;
+};
+
+}  // namespace detail
+
+template <class Key, class Value>
+class DefaultIterator;
+
+template <class Key, class Value>
+class Default final : public Public<Key, Value> {
+ public:
+  using K = typename Key::T;
+  using V = typename Value::T;
+
+  // Until its bucket array is made, a table keeps up to this many entries on one list.
+  static constexpr int32_t kFew = 8;
+
+  Default() = default;
+  Default(const Default&) = delete;
+  Default& operator=(const Default&) = delete;
+  ~Default() override { Clear(); }
+
+  Default& init(int32_t sizeHint) override;
+  bool get(const K& k, V& v) override { return Get(*this, k, v); }
+  bool put(const K& k, const V& v) override { return Put(*this, k, v); }
+  bool delete_(const K& k, V& v) override;
+  int32_t size() override { return numEntries_; }
+  std::unique_ptr<Iterator<Key, Value>> iterate() override;
+
+  // The number of buckets; the array need not be made yet.
+  int32_t NumBuckets() const { return int32_t{1} << logBuckets_; }
+
+  // The engine's road in: Find remembers, on a miss, the chain head where the key's entry
+  // would go, and Enter puts the absent key there. Between the two the table must not be
+  // changed. That is what Get and Put do in one walk each; the engine runs its recursion
+  // in between, which never touches the table it probed.
+  bool Find(const K& key, V& val, uint32_t*& head);
+  void Enter(uint32_t* head, const K& key, const V& val);
+
+ private:
+  using Entry = detail::Entry<Key, Value>;
+  friend class DefaultIterator<Key, Value>;
+  template <class K2, class V2>
+  friend bool Get(Default<K2, V2>& tbl, const typename K2::T& key, typename V2::T& val);
+  template <class K2, class V2>
+  friend bool Put(Default<K2, V2>& tbl, const typename K2::T& key, const typename V2::T& val);
+
+  static inline constinit detail::Arena<Entry> arena_;
+
+  uint32_t Bucket(const K& key) const { return Bucket(key, logBuckets_); }
+  static uint32_t Bucket(const K& key, int32_t logBuckets) {
+    uint32_t h = static_cast<uint32_t>(Key::Hash(key));
+    return (h * Multiplier) >> (32 - logBuckets);
+  }
+  uint32_t* Head(const K& key) { return buckets_ != nullptr ? &buckets_[Bucket(key)] : &few_; }
+  // The index of key's entry on the chain at head, or 0.
+  uint32_t Walk(uint32_t head, const K& key) {
+    for (uint32_t e = head; e != 0; e = arena_[e].tail) {
+      if (Key::Equal(key, arena_[e].key)) return e;
+    }
+    return 0;
+  }
+  void NewBuckets(int32_t logBuckets, bool make);
+  void Rehash(int32_t logBuckets);
+  void MakeBuckets();
+  void Clear();
+
+  uint32_t* buckets_ = nullptr;  // 2^logBuckets_ chain heads; null until made
+  uint32_t few_ = 0;             // while buckets_ is null: every entry, newest first
+  int32_t numEntries_ = 0;
+  int32_t maxEntries_ = 0;
+  int32_t minEntries_ = 0;
+  uint8_t logBuckets_ = 0;
+  uint8_t minLogBuckets_ = 0;
+};
+
+template <class Key, class Value>
+class DefaultIterator final : public Iterator<Key, Value> {
+ public:
+  explicit DefaultIterator(Default<Key, Value>& tbl) : tbl_(tbl) {}
+  bool next(typename Key::T& k, typename Value::T& v) override;
+
+ private:
+  Default<Key, Value>& tbl_;
+  uint32_t this_ = 0;
+  int32_t bucket_ = 0;
+  bool done_ = false;
+};
+
+template <class Key, class Value>
+bool Get(Default<Key, Value>& tbl, const typename Key::T& key, typename Value::T& val) {
+  uint32_t e = tbl.Walk(*tbl.Head(key), key);
+  if (e == 0) return false;
+  val = tbl.arena_[e].value;
+  return true;
+}
+
+template <class Key, class Value>
+bool Put(Default<Key, Value>& tbl, const typename Key::T& key, const typename Value::T& val) {
+  uint32_t* head = tbl.Head(key);
+  uint32_t e = tbl.Walk(*head, key);
+  if (e != 0) {
+    tbl.arena_[e].value = val;
+    return true;
+  }
+  tbl.Enter(head, key, val);
+  return false;
+}
+
+template <class Key, class Value>
+inline bool Default<Key, Value>::Find(const K& key, V& val, uint32_t*& head) {
+  head = Head(key);
+  uint32_t e = Walk(*head, key);
+  if (e == 0) return false;
+  val = arena_[e].value;
+  return true;
+}
+
+template <class Key, class Value>
+inline void Default<Key, Value>::Enter(uint32_t* head, const K& key, const V& val) {
+  if (buckets_ == nullptr && numEntries_ == kFew) {
+    MakeBuckets();
+    head = &buckets_[Bucket(key)];
+  }
+  uint32_t e = arena_.New();
+  arena_[e] = Entry{key, val, *head};
+  *head = e;
+  RT_RANGE(numEntries_ < INT32_MAX);
+  ++numEntries_;
+  if (logBuckets_ < 30 && numEntries_ > maxEntries_) Rehash(logBuckets_ + 1);
+}
+
+inline int32_t Log_2(int32_t x) {
+  RT_ASSERT(x != 0);
+  int32_t log = 0;
+  int32_t n = 1;
+  while (log < 30 && n < x) {
+    ++log;
+    n += n;
+  }
+  return log;
+}
+
+template <class Key, class Value>
+Default<Key, Value>& Default<Key, Value>::init(int32_t sizeHint) {
+  RT_RANGE(sizeHint >= 0);
+  Clear();
+  float x = static_cast<float>(sizeHint) / 0.4f;
+  if (!(x < 1073741824.0f)) x = 1073741824.0f;
+  auto idealBuckets = static_cast<int32_t>(x);
+  if (static_cast<float>(idealBuckets) < x) ++idealBuckets;
+  int32_t minBuckets = idealBuckets < 16 ? 16 : idealBuckets;
+  minLogBuckets_ = static_cast<uint8_t>(Log_2(minBuckets));
+  NewBuckets(minLogBuckets_, false);
+  numEntries_ = 0;
+  return *this;
+}
+
+// Sets the thresholds for 2^logBuckets buckets and installs an empty array, or, with make
+// false, the promise of one.
+template <class Key, class Value>
+void Default<Key, Value>::NewBuckets(int32_t logBuckets, bool make) {
+  RT_RANGE(logBuckets <= 31);
+  uint32_t numBuckets = uint32_t{1} << logBuckets;
+  buckets_ = make ? new uint32_t[numBuckets]() : nullptr;
+  logBuckets_ = static_cast<uint8_t>(logBuckets);
+  auto round = [](float p) { return static_cast<int32_t>(p + 0.5f); };
+  maxEntries_ = round(static_cast<float>(numBuckets) * 0.5f);
+  minEntries_ = round(static_cast<float>(numBuckets) * 0.2f);
+  RT_RANGE(maxEntries_ >= 0 && minEntries_ >= 0);
+}
+
+template <class Key, class Value>
+void Default<Key, Value>::Rehash(int32_t logBuckets) {
+  RT_ASSERT(logBuckets <= 30);
+  RT_ASSERT(logBuckets >= minLogBuckets_);
+  if (buckets_ == nullptr) MakeBuckets();
+  uint32_t* old = buckets_;
+  uint32_t oldCount = uint32_t{1} << logBuckets_;
+  NewBuckets(logBuckets, true);
+  for (uint32_t i = 0; i < oldCount; ++i) {
+    uint32_t e = old[i];
+    old[i] = 0;
+    while (e != 0) {
+      Entry& entry = arena_[e];
+      uint32_t& head = buckets_[Bucket(entry.key)];
+      uint32_t next = entry.tail;
+      entry.tail = head;
+      head = e;
+      e = next;
+    }
+  }
+  delete[] old;
+}
+
+// Makes the bucket array for the entries on the list, so that each chain holds its
+// entries newest first, as if they had been put into the array one by one.
+template <class Key, class Value>
+void Default<Key, Value>::MakeBuckets() {
+  uint32_t entries[kFew];
+  int32_t n = 0;
+  for (uint32_t e = few_; e != 0; e = arena_[e].tail) entries[n++] = e;
+  few_ = 0;
+  buckets_ = new uint32_t[uint32_t{1} << logBuckets_]();
+  while (n > 0) {
+    uint32_t e = entries[--n];
+    uint32_t& head = buckets_[Bucket(arena_[e].key)];
+    arena_[e].tail = head;
+    head = e;
+  }
+}
+
+// Gives back every entry and the bucket array.
+template <class Key, class Value>
+void Default<Key, Value>::Clear() {
+  auto freeChain = [](uint32_t e) {
+    while (e != 0) {
+      uint32_t next = arena_[e].tail;
+      arena_.Free(e);
+      e = next;
+    }
+  };
+  freeChain(few_);
+  few_ = 0;
+  if (buckets_ != nullptr) {
+    for (int32_t i = 0; i < NumBuckets(); ++i) freeChain(buckets_[i]);
+    delete[] buckets_;
+    buckets_ = nullptr;
+  }
+  numEntries_ = 0;
+}
+
+template <class Key, class Value>
+bool Default<Key, Value>::delete_(const K& k, V& v) {
+  uint32_t* link = Head(k);
+  while (*link != 0 && !Key::Equal(k, arena_[*link].key)) link = &arena_[*link].tail;
+  uint32_t e = *link;
+  if (e == 0) return false;
+  v = arena_[e].value;
+  *link = arena_[e].tail;
+  arena_.Free(e);
+  RT_RANGE(numEntries_ > 0);
+  --numEntries_;
+  if (logBuckets_ > minLogBuckets_ && numEntries_ < minEntries_) Rehash(logBuckets_ - 1);
+  return true;
+}
+
+template <class Key, class Value>
+std::unique_ptr<Iterator<Key, Value>> Default<Key, Value>::iterate() {
+  return std::make_unique<DefaultIterator<Key, Value>>(*this);
+}
+
+template <class Key, class Value>
+bool DefaultIterator<Key, Value>::next(typename Key::T& k, typename Value::T& v) {
+  if (tbl_.buckets_ == nullptr) tbl_.MakeBuckets();
+  while (this_ == 0 && bucket_ < tbl_.NumBuckets()) {
+    this_ = tbl_.buckets_[bucket_];
+    RT_RANGE(bucket_ < INT32_MAX);
+    ++bucket_;
+  }
+  if (this_ != 0) {
+    const auto& entry = Default<Key, Value>::arena_[this_];
+    k = entry.key;
+    v = entry.value;
+    this_ = entry.tail;
+    return true;
+  }
+  RT_ASSERT(!done_);
+  done_ = true;
+  return false;
+}
+
+}  // namespace ProcTable

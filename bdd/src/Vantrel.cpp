@@ -1,0 +1,3 @@
+#include "Vantrel.h"
+
+template class Table::Default<BDD::Module, Ref::Module>;

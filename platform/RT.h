@@ -1,0 +1,25 @@
+// The runtime's checks and exit.
+//
+// A failed run-time check ends the process with the fatal report on standard error:
+//   "\n\n***\n*** runtime error:\n***    <kind> at <file>:<line>\n***\n\n"
+// then the exit actions run and the process aborts with SIGABRT.
+#pragma once
+
+namespace RT {
+
+[[noreturn]] void Fatal(const char* kind, const char* file, int line) noexcept;
+
+// Exit actions run in reverse order of registration, each at most once, at Exit and on a
+// fatal failure. The flushes of standard output and then standard error always run last.
+void AtExit(void (*action)());
+void RunExitActions() noexcept;
+[[noreturn]] void Exit(int status) noexcept;
+
+// Start-up of a program: a closed pipe must show as a failed write, not kill the process.
+void Start();
+
+}  // namespace RT
+
+#define RT_CHECK(cond, kind) ((cond) ? (void)0 : RT::Fatal(kind, __FILE__, __LINE__))
+#define RT_ASSERT(cond) RT_CHECK(cond, "assertion failed")
+#define RT_RANGE(cond) RT_CHECK(cond, "value out of range")
