@@ -406,6 +406,9 @@ void SetCounters(int32_t nextTag, int32_t nextId) {
   BDDImpl::nextId = nextId;
 }
 
+int32_t NextTag() { return BDDImpl::nextTag; }
+int32_t NextId() { return BDDImpl::nextId; }
+
 }  // namespace BDDTestHooks
 
 const Ref::Type* Ref::Traits<BDD::T>::Static() { return &BDDImpl::nodeType; }

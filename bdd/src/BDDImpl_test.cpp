@@ -1,1 +1,179 @@
+// Nodes, constants and variables: the numbering that start-up and the first operations
+// give, and the limits of the counters.
+
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <climits>
+
+#include "BDD.h"
+#include "BDDImpl.h"
+#include "BDDTestHooks.h"
+#include "TestSupport.h"
+
+namespace {
+
+using BDD::T;
+using testsupport::FatalReport;
+using testsupport::FreshEngine;
+using testsupport::NodesMadeBy;
+
+using ConstantsAndVariables = FreshEngine;
+
+TEST_F(ConstantsAndVariables, AreNumberedFromStartUp) {
+  EXPECT_EQ(BDD::True(), BDD::True());
+  EXPECT_EQ(BDD::False(), BDD::False());
+  EXPECT_EQ(BDD::Hash(BDD::True()), 0);
+  EXPECT_EQ(BDD::Hash(BDD::False()), 1);
+  EXPECT_EQ(BDD::GetId(BDD::True()), 1);
+  EXPECT_EQ(BDD::GetId(BDD::False()), 0);
+  for (T c : {BDD::True(), BDD::False()}) {
+    EXPECT_EQ(BDDImpl::Left(c), c);
+    EXPECT_EQ(BDDImpl::Right(c), c);
+    EXPECT_EQ(BDDImpl::NodeVar(c), c);
+  }
+  // Operations on the constants alone make nothing.
+  EXPECT_EQ(BDD::Not(BDD::And(BDD::True(), BDD::Or(BDD::False(), BDD::True()))), BDD::False());
+
+  T a = BDD::New("x");
+  T b = BDD::New("x");
+  EXPECT_EQ(BDD::GetId(a), 2);
+  EXPECT_EQ(BDD::Hash(a), 2);
+  EXPECT_EQ(BDD::GetId(b), 3);
+  EXPECT_EQ(BDD::Hash(b), 3);
+  EXPECT_FALSE(BDD::Equal(a, b));
+  for (T v : {a, b}) {
+    EXPECT_EQ(BDDImpl::Left(v), BDD::True());
+    EXPECT_EQ(BDDImpl::Right(v), BDD::False());
+    EXPECT_EQ(BDDImpl::NodeVar(v), v);
+  }
+}
+
+using Operations = FreshEngine;
+
+TEST_F(Operations, ConjunctionThenNegationThenDisjunction) {
+  T p = BDD::New();
+  T q = BDD::New();
+  T pq = BDD::And(p, q);
+  EXPECT_EQ(BDD::Hash(pq), 4);
+  EXPECT_EQ(BDDImpl::NodeVar(pq), p);
+  EXPECT_EQ(BDDImpl::Left(pq), q);
+  EXPECT_EQ(BDDImpl::Right(pq), BDD::False());
+  EXPECT_EQ(NodesMadeBy([&] { EXPECT_EQ(BDD::And(q, p), pq); }), 0);
+
+  // The negation of q comes first, the result last.
+  T notPq = BDD::Not(pq);
+  T notQ = BDDImpl::Left(notPq);
+  EXPECT_EQ(BDD::Hash(notQ), 5);
+  EXPECT_EQ(BDD::Hash(notPq), 6);
+  EXPECT_EQ(BDDImpl::NodeVar(notQ), q);
+  EXPECT_EQ(BDDImpl::Left(notQ), BDD::False());
+  EXPECT_EQ(BDDImpl::Right(notQ), BDD::True());
+  EXPECT_EQ(BDDImpl::Right(notPq), BDD::True());
+
+  // Only the negation of p is new.
+  T orOfNots;
+  EXPECT_EQ(NodesMadeBy([&] { orOfNots = BDD::Or(BDD::Not(p), BDD::Not(q)); }), 1);
+  EXPECT_EQ(orOfNots, notPq);
+  EXPECT_EQ(BDD::Hash(BDD::Not(p)), 7);
+}
+
+TEST_F(Operations, NegationOfTheFirstVariable) {
+  T v = BDD::New("a");
+  T n = BDD::Not(v);
+  EXPECT_EQ(BDD::Hash(n), 3);
+  EXPECT_EQ(BDDImpl::Left(n), BDD::False());
+  EXPECT_EQ(BDDImpl::Right(n), BDD::True());
+  EXPECT_EQ(BDD::GetId(n), 2);
+  EXPECT_EQ(BDDImpl::NodeVar(n), v);
+  EXPECT_STREQ(BDD::Format(n).Chars(), "2 && (FALSE) || (TRUE) && ~2");
+  EXPECT_EQ(NodesMadeBy([&] { EXPECT_EQ(BDD::Not(v), n); }), 0);
+}
+
+// The derived operations: the tags of what they make follow from the order of their calls.
+struct DerivedCase {
+  const char* name;
+  T (*op)(T, T);
+  int32_t nodesMade;
+};
+
+class Derived : public FreshEngine, public ::testing::WithParamInterface<DerivedCase> {};
+
+TEST_P(Derived, MakeTheirNodesInCallOrder) {
+  T a = BDD::New();
+  T b = BDD::New();
+  T result = GetParam().op(a, b);
+  int32_t last = 3 + GetParam().nodesMade;
+  EXPECT_EQ(BDD::Hash(result), last);
+  EXPECT_EQ(BDDTestHooks::NextTag(), last + 1);
+  EXPECT_EQ(BDDImpl::NodeVar(result), a);
+  EXPECT_EQ(NodesMadeBy([&] { EXPECT_EQ(GetParam().op(a, b), result); }), 0);
+
+  T notA = BDD::Not(a);
+  T notB = BDD::Not(b);
+  std::string which = GetParam().name;
+  if (which == "Implies") {
+    EXPECT_EQ(BDD::Hash(notB), 4);
+    EXPECT_EQ(BDD::Hash(BDD::And(a, notB)), 5);
+    EXPECT_EQ(BDDImpl::Left(result), b);
+    EXPECT_EQ(BDDImpl::Right(result), BDD::True());
+  } else if (which == "Xor") {
+    EXPECT_EQ(BDD::Hash(notB), 4);
+    EXPECT_EQ(BDD::Hash(BDD::And(a, notB)), 5);
+    EXPECT_EQ(BDD::Hash(notA), 6);
+    EXPECT_EQ(BDD::Hash(BDD::And(notA, b)), 7);
+    EXPECT_EQ(BDDImpl::Left(result), notB);
+    EXPECT_EQ(BDDImpl::Right(result), b);
+  } else {
+    EXPECT_EQ(BDD::Hash(BDD::And(a, b)), 4);
+    EXPECT_EQ(BDD::Hash(notA), 5);
+    EXPECT_EQ(BDD::Hash(notB), 6);
+    EXPECT_EQ(BDD::Hash(BDD::And(notA, notB)), 7);
+    EXPECT_EQ(BDDImpl::Left(result), b);
+    EXPECT_EQ(BDDImpl::Right(result), notB);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, Derived,
+                         ::testing::Values(DerivedCase{"Implies", BDD::Implies, 3},
+                                           DerivedCase{"Xor", BDD::Xor, 5},
+                                           DerivedCase{"Equivalent", BDD::Equivalent, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CountersDeathTest, TheLastTagIsGivenAndTheNextNodeIsFatal) {
+  EXPECT_EXIT(
+      {
+        BDDTestHooks::SetCounters(INT32_MAX, 100);
+        if (BDD::Hash(BDD::New()) != INT32_MAX) std::exit(1);
+        BDD::New();
+      },
+      ::testing::KilledBySignal(SIGABRT), FatalReport("value out of range: node tags exhausted"));
+}
+
+TEST(CountersDeathTest, TheLastIdIsMadeButNeverReturned) {
+  EXPECT_EXIT(
+      {
+        BDDTestHooks::SetCounters(1000, INT32_MAX - 1);
+        if (BDD::GetId(BDD::New()) != INT32_MAX - 1) std::exit(1);
+        BDD::New();
+      },
+      ::testing::KilledBySignal(SIGABRT), FatalReport("value out of range: variable ids exhausted"));
+}
+
+TEST(NullNodeDeathTest, EveryRoutineRefusesNone) {
+  const T none;
+  const T x = BDD::New();
+  EXPECT_EXIT(BDD::And(x, none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDD::Or(none, x), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDD::Not(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDD::MakeTrue(x, none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDD::Xor(none, x), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDD::Equal(x, none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDD::Hash(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDD::Format(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDD::Size(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDDImpl::NodeVar(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  EXPECT_EXIT(BDDImpl::Left(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+}
+
+}  // namespace

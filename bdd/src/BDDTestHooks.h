@@ -5,4 +5,6 @@
 
 namespace BDDTestHooks {
 void SetCounters(int32_t nextTag, int32_t nextId);
+int32_t NextTag();
+int32_t NextId();
 }  // namespace BDDTestHooks

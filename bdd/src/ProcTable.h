@@ -139,8 +139,11 @@ class Default final : public Public<Key, Value> {
   int32_t size() override { return numEntries_; }
   std::unique_ptr<Iterator<Key, Value>> iterate() override;
 
-  // The number of buckets; the array need not be made yet.
+  // The number of buckets (the array need not be made yet) and the thresholds of growth
+  // and shrinking.
   int32_t NumBuckets() const { return int32_t{1} << logBuckets_; }
+  int32_t MaxEntries() const { return maxEntries_; }
+  int32_t MinEntries() const { return minEntries_; }
 
   // The engine's road in: Find remembers, on a miss, the chain head where the key's entry
   // would go, and Enter puts the absent key there. Between the two the table must not be

@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Runs corbix and checks its exact output and its failures: EMULATOR CORBIX (EMULATOR may be
+empty or a ';'-separated command)."""
+import os
+import signal
+import subprocess
+import sys
+
+REPORT_HEAD = b"\n\n***\n*** runtime error:\n***    write failed on standard output at "
+cmd = [w for w in sys.argv[1].split(";") if w] + [sys.argv[2]]
+failures = []
+checks = 0
+
+
+def check(what, ok):
+    global checks
+    checks += 1
+    print(("ok   " if ok else "FAIL ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def aborted(code):
+    # An emulator that dies of the program's signal shows it as its own.
+    return code in (-signal.SIGABRT, 128 + signal.SIGABRT)
+
+
+for args in ([], ["x", "--help", "-"]):
+    run = subprocess.run(cmd + args, capture_output=True, stdin=subprocess.DEVNULL)
+    check(f"run {args}: stdout is exactly 'a' and a line feed", run.stdout == b"a\n")
+    check(f"run {args}: nothing on stderr", run.stderr == b"")
+    check(f"run {args}: status 0", run.returncode == 0)
+
+# Standard output closed.
+run = subprocess.run(cmd, stdout=None, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                     preexec_fn=lambda: os.close(1))
+check("closed stdout: fatal report", run.stderr.startswith(REPORT_HEAD) and b"\n***\n\n" in run.stderr)
+check("closed stdout: aborts", aborted(run.returncode))
+
+# A pipe whose reader has gone before the write.
+r, w = os.pipe()
+os.close(r)
+run = subprocess.run(cmd, stdout=w, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+os.close(w)
+check("broken pipe: fatal report", run.stderr.startswith(REPORT_HEAD) and b"\n***\n\n" in run.stderr)
+check("broken pipe: aborts", aborted(run.returncode))
+
+print(f"{checks - len(failures)} passed, {len(failures)} failed")
+sys.exit(1 if failures else 0)
