@@ -175,6 +175,9 @@ class Default final : public Public<Key, Value> {
     }
     return 0;
   }
+  static uint32_t* NewArray(uint32_t numBuckets) {
+    return new uint32_t[numBuckets]();
+  }
   void NewBuckets(int32_t logBuckets, bool make);
   void Rehash(int32_t logBuckets);
   void MakeBuckets();
@@ -277,7 +280,7 @@ template <class Key, class Value>
 void Default<Key, Value>::NewBuckets(int32_t logBuckets, bool make) {
   RT_RANGE(logBuckets <= 31);
   uint32_t numBuckets = uint32_t{1} << logBuckets;
-  buckets_ = make ? new uint32_t[numBuckets]() : nullptr;
+  buckets_ = make ? NewArray(numBuckets) : nullptr;
   logBuckets_ = static_cast<uint8_t>(logBuckets);
   auto round = [](float p) { return static_cast<int32_t>(p + 0.5f); };
   maxEntries_ = round(static_cast<float>(numBuckets) * 0.5f);
@@ -293,9 +296,11 @@ void Default<Key, Value>::Rehash(int32_t logBuckets) {
   uint32_t* old = buckets_;
   uint32_t oldCount = uint32_t{1} << logBuckets_;
   NewBuckets(logBuckets, true);
+  // The old array is read in order but its entries lie anywhere: fetch them ahead.
+  constexpr uint32_t kAhead = 64;
   for (uint32_t i = 0; i < oldCount; ++i) {
-    uint32_t e = old[i];
-    old[i] = 0;
+    if (i + kAhead < oldCount && old[i + kAhead] != 0) __builtin_prefetch(&arena_[old[i + kAhead]]);
+    uint32_t e = old[i];  // the old array is dropped whole: its heads need no clearing
     while (e != 0) {
       Entry& entry = arena_[e];
       uint32_t& head = buckets_[Bucket(entry.key)];
@@ -316,7 +321,7 @@ void Default<Key, Value>::MakeBuckets() {
   int32_t n = 0;
   for (uint32_t e = few_; e != 0; e = arena_[e].tail) entries[n++] = e;
   few_ = 0;
-  buckets_ = new uint32_t[uint32_t{1} << logBuckets_]();
+  buckets_ = NewArray(uint32_t{1} << logBuckets_);
   while (n > 0) {
     uint32_t e = entries[--n];
     uint32_t& head = buckets_[Bucket(arena_[e].key)];
