@@ -4,6 +4,9 @@
 #pragma once
 
 #include <bdd.h>
+// Its C++ part maps these onto the wrapper class; the benchmark calls the C functions.
+#undef bdd_ithvar
+#undef bdd_nithvar
 
 #include <cstdint>
 #include <cstdio>
