@@ -1,1 +1,510 @@
+#include <signal.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "BDD.h"
+#include "BDDTestHooks.h"
+#include "BDDTripleHash.h"
+#include "Dubrin.h"
+#include "ProcTable.h"
+
+namespace {
+
+using Pair = Dubrin::T;
+using Table = BDDTripleHash::Default;
+
+// A key whose hash is whatever the test says, so collisions and negative hashes are cheap.
+struct FakeKey {
+  struct T {
+    int32_t id;
+    int32_t hash;
+  };
+  static bool Equal(const T& a, const T& b) { return a.id == b.id; }
+  static int32_t Hash(const T& k) { return k.hash; }
+};
+struct FakeValue {
+  using T = int32_t;
+};
+using FakeTable = ProcTable::Default<FakeKey, FakeValue>;
+
+std::string FatalAssertIn(const std::string& file) {
+  return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    assertion failed at " + file +
+         ":[0-9]+\n\\*\\*\\*\n\n$";
+}
+const std::string kProcTableAssert = FatalAssertIn("bdd/src/ProcTable\\.h");
+
+uint32_t Tag(BDD::T a) { return static_cast<uint32_t>(BDD::Hash(a)); }
+
+// An entry as the tests compare it: key, key, value.
+using Row = std::array<int64_t, 3>;
+Row ToRow(const Pair& k, BDD::T v) { return {Tag(k[0]), Tag(k[1]), Tag(v)}; }
+Row ToRow(const FakeKey::T& k, int32_t v) { return {k.id, k.hash, v}; }
+
+template <class Tbl>
+std::vector<Row> Drain(Tbl& tbl) {
+  std::vector<Row> rows;
+  auto it = tbl.iterate();
+  typename Tbl::K k{};
+  typename Tbl::V v{};
+  while (it->next(k, v)) rows.push_back(ToRow(k, v));
+  return rows;
+}
+
+std::vector<int32_t> Ids(FakeTable& tbl) {
+  std::vector<int32_t> ids;
+  for (const Row& r : Drain(tbl)) ids.push_back(static_cast<int32_t>(r[0]));
+  return ids;
+}
+
+// The table as it must behave, written plainly: one vector per chain, head first.
+template <class Key, class Value>
+class Model {
+ public:
+  using K = typename Key::T;
+  using V = typename Value::T;
+
+  explicit Model(int minLog) : minLog_(minLog) { chains_.resize(size_t{1} << minLog); log_ = minLog; }
+
+  bool Get(const K& k, V& v) const {
+    for (const auto& e : chains_[Bucket(k, log_)]) {
+      if (Key::Equal(e.k, k)) {
+        v = e.v;
+        return true;
+      }
+    }
+    return false;
+  }
+  bool Put(const K& k, const V& v) {
+    auto& chain = chains_[Bucket(k, log_)];
+    for (auto& e : chain) {
+      if (Key::Equal(e.k, k)) {
+        e.v = v;
+        return true;
+      }
+    }
+    chain.insert(chain.begin(), E{k, v});
+    if (++n_ > NumBuckets() / 2) Rehash(log_ + 1);
+    return false;
+  }
+  bool Delete(const K& k, V& v) {
+    auto& chain = chains_[Bucket(k, log_)];
+    for (auto it = chain.begin(); it != chain.end(); ++it) {
+      if (Key::Equal(it->k, k)) {
+        v = it->v;
+        chain.erase(it);
+        // Fewer than a fifth of the buckets, rounded to nearest.
+        if (--n_ < (2 * NumBuckets() + 5) / 10 && log_ > minLog_) Rehash(log_ - 1);
+        return true;
+      }
+    }
+    return false;
+  }
+  std::vector<Row> Rows() const {
+    std::vector<Row> rows;
+    for (const auto& chain : chains_) {
+      for (const auto& e : chain) rows.push_back(ToRow(e.k, e.v));
+    }
+    return rows;
+  }
+  int32_t Size() const { return n_; }
+  int32_t NumBuckets() const { return int32_t{1} << log_; }
+
+  static uint32_t Bucket(const K& k, int log) {
+    return (static_cast<uint32_t>(Key::Hash(k)) * 0x9E3779B9u) >> (32 - log);
+  }
+
+ private:
+  struct E {
+    K k;
+    V v;
+  };
+  // Old chains in bucket order, each from its head, every entry becoming a new head.
+  void Rehash(int log) {
+    auto old = std::move(chains_);
+    log_ = log;
+    chains_.assign(size_t{1} << log, {});
+    for (const auto& chain : old) {
+      for (const auto& e : chain) {
+        auto& to = chains_[Bucket(e.k, log)];
+        to.insert(to.begin(), e);
+      }
+    }
+  }
+
+  std::vector<std::vector<E>> chains_;
+  int minLog_;
+  int log_;
+  int32_t n_ = 0;
+};
+
+// A seeded run of puts, deletes and gets, in phases that fill and empty the table so that
+// it grows and shrinks through several sizes. With everyOp false the table is iterated
+// only now and then, so that its first entries stay on the list that precedes the array.
+template <class Key, class Value>
+void RunAgainstModel(int32_t hint, int minLog, const std::vector<typename Key::T>& keys,
+                     const std::vector<typename Value::T>& values, uint32_t seed, bool everyOp) {
+  ProcTable::Default<Key, Value> tbl;
+  tbl.init(hint);
+  Model<Key, Value> model(minLog);
+  std::mt19937 rng(seed);
+  const uint32_t putPercent[] = {80, 30, 95, 3, 70, 50};
+  const int kPhaseOps = 500;
+  for (int op = 0; op < kPhaseOps * 6; ++op) {
+    SCOPED_TRACE("op " + std::to_string(op));
+    const auto& k = keys[rng() % keys.size()];
+    const auto& v = values[rng() % values.size()];
+    typename Value::T got = values[0], want = values[0];
+    ASSERT_EQ(tbl.get(k, got), model.Get(k, want));
+    ASSERT_EQ(ToRow(k, got), ToRow(k, want));
+    if (rng() % 100 < putPercent[op / kPhaseOps]) {
+      ASSERT_EQ(tbl.put(k, v), model.Put(k, v));
+    } else {
+      got = want = values[0];
+      ASSERT_EQ(tbl.delete_(k, got), model.Delete(k, want));
+      ASSERT_EQ(ToRow(k, got), ToRow(k, want));
+    }
+    ASSERT_EQ(tbl.size(), model.Size());
+    ASSERT_EQ(tbl.NumBuckets(), model.NumBuckets());
+    if (everyOp || op % 50 == 49) {
+      ASSERT_EQ(Drain(tbl), model.Rows());
+    }
+  }
+}
+
+// Constants and new variables, and every ordered pair of them as a key.
+struct Nodes {
+  std::vector<BDD::T> nodes;
+  std::vector<Pair> pairs;
+  explicit Nodes(int variables) {
+    nodes = {BDD::True(), BDD::False()};
+    for (int i = 0; i < variables; ++i) nodes.push_back(BDD::New());
+    for (BDD::T a : nodes) {
+      for (BDD::T b : nodes) pairs.push_back(Pair{{a, b}});
+    }
+  }
+};
+
+// Some extreme hashes, then random ones, every fourth key sharing its hash with another.
+std::vector<FakeKey::T> FakeKeys(int n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<FakeKey::T> keys = {{0, INT32_MIN}, {1, -1}, {2, INT32_MAX}, {3, 0xFFFF}, {4, 0}};
+  for (int i = static_cast<int>(keys.size()); i < n; ++i) {
+    int32_t hash = i % 4 == 3 ? keys[rng() % keys.size()].hash : static_cast<int32_t>(rng());
+    keys.push_back({i, hash});
+  }
+  return keys;
+}
+
+// ---- Dubrin: the pair key
+
+TEST(DubrinTest, HashAddsTheFirstTagToTheSecondRotated) {
+  const BDD::T t = BDD::True(), f = BDD::False();
+  const BDD::T a = BDD::New(), b = BDD::New();
+  const struct {
+    Pair p;
+    uint32_t want;
+  } cases[] = {
+      {{{t, t}}, 0},
+      {{{t, f}}, 1u << 16},
+      {{{f, t}}, 1},
+      {{{f, f}}, (1u << 16) + 1},
+      {{{a, b}}, Tag(a) + (Tag(b) << 16)},
+      {{{b, a}}, Tag(b) + (Tag(a) << 16)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Dubrin::Hash(c.p), static_cast<int32_t>(c.want)) << Tag(c.p[0]) << "," << Tag(c.p[1]);
+  }
+}
+
+// Tags past 2^16 need the counters moved, which spoils the engine: a child process does
+// this and exits 0 when every hash is right.
+[[noreturn]] void CheckHighTagHashes() {
+  int32_t id = BDD::GetId(BDD::New()) + 1;
+  auto withTag = [&id](int32_t tag) {
+    BDDTestHooks::SetCounters(tag, id++);
+    return BDD::New();
+  };
+  const BDD::T t2 = withTag(2), t3 = withTag(3), tLow = withTag((1 << 15) + 1), tMid = withTag(1 << 15),
+               tOdd = withTag(0x12345678), tMax = withTag(INT32_MAX);
+  const struct {
+    Pair p;
+    int32_t want;
+  } cases[] = {
+      {{{t2, t3}}, 3 * 65536 + 2},
+      {{{t3, t2}}, 2 * 65536 + 3},
+      {{{tMax, tLow}}, 65535},  // 2^31 - 1 + 2^31 + 2^16 wraps
+      {{{tLow, tMax}}, 0},      // 2^15 + 1 + 2^32 - 2^15 - 1
+      {{{BDD::True(), tMid}}, INT32_MIN},
+      {{{BDD::True(), tOdd}}, 0x56781234},
+  };
+  bool ok = BDD::Hash(tMax) == INT32_MAX;
+  for (const auto& c : cases) {
+    if (Dubrin::Hash(c.p) != c.want) {
+      std::fprintf(stderr, "Hash(%u,%u) = %d, want %d\n", Tag(c.p[0]), Tag(c.p[1]), Dubrin::Hash(c.p),
+                   c.want);
+      ok = false;
+    }
+  }
+  std::fflush(stderr);
+  std::_Exit(ok ? 0 : 1);
+}
+
+TEST(DubrinDeathTest, HashRotatesHighTagsAndWrapsModulo2To32) {
+  EXPECT_EXIT(CheckHighTagHashes(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DubrinTest, EqualIsOrderedElementwiseIdentity) {
+  const BDD::T t = BDD::True(), f = BDD::False();
+  const BDD::T a = BDD::New(), b = BDD::New();
+  const struct {
+    Pair x, y;
+    bool want;
+  } cases[] = {
+      {{{a, b}}, {{a, b}}, true},   {{{a, b}}, {{b, a}}, false}, {{{a, a}}, {{a, a}}, true},
+      {{{a, b}}, {{a, a}}, false},  {{{a, b}}, {{b, b}}, false}, {{{t, f}}, {{f, t}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Dubrin::Equal(c.x, c.y), c.want);
+  const Pair p{{a, b}};
+  const Pair copy = p;
+  EXPECT_TRUE(Dubrin::Equal(copy, p));
+}
+
+// ---- Sizing
+
+TEST(ProcTableTest, InitSizesTheTableFromTheHint) {
+  const struct {
+    int32_t hint;
+    int32_t buckets, maxEntries, minEntries;
+  } cases[] = {
+      {0, 16, 8, 3},
+      {6, 16, 8, 3},
+      {7, 32, 16, 6},
+      {12, 32, 16, 6},
+      {13, 64, 32, 13},
+      {25, 64, 32, 13},
+      {26, 128, 64, 26},
+      {51, 128, 64, 26},
+      {52, 256, 128, 51},
+      {64, 256, 128, 51},
+      {102, 256, 128, 51},
+      {103, 512, 256, 102},
+      {128, 512, 256, 102},
+      {204, 512, 256, 102},
+      {205, 1024, 512, 205},
+      {409, 1024, 512, 205},
+      // The quotient rounds to 2^25 in single precision; the double would be just above.
+      {13421773, 1 << 25, 1 << 24, 6710887},
+      {13421774, 1 << 26, 1 << 25, 13421774},
+      {INT32_MAX, 1 << 30, 1 << 29, 214748368},
+  };
+  for (const auto& c : cases) {
+    Table tbl;
+    tbl.init(c.hint);
+    EXPECT_EQ(tbl.NumBuckets(), c.buckets) << "hint " << c.hint;
+    EXPECT_EQ(tbl.MaxEntries(), c.maxEntries) << "hint " << c.hint;
+    EXPECT_EQ(tbl.MinEntries(), c.minEntries) << "hint " << c.hint;
+    EXPECT_EQ(tbl.size(), 0);
+  }
+  for (int32_t hint = 0; hint <= 6; ++hint) {
+    Table tbl;
+    EXPECT_EQ(tbl.init(hint).NumBuckets(), 16) << "hint " << hint;
+  }
+}
+
+// A bucket's head, relative to bucket 0 where the pair (TRUE, TRUE) with hash 0 lies.
+TEST(ProcTableTest, ThePairTrueFalseFallsInItsFibonacciBucket) {
+  const Pair zero{{BDD::True(), BDD::True()}};
+  const Pair tf{{BDD::True(), BDD::False()}};
+  const struct {
+    int32_t hint, buckets;
+    ptrdiff_t bucket;
+  } cases[] = {{128, 512, 243}, {64, 256, 121}, {0, 16, 7}};
+  for (const auto& c : cases) {
+    Table tbl;
+    tbl.init(c.hint);
+    ASSERT_EQ(tbl.NumBuckets(), c.buckets);
+    Pair k;
+    BDD::T v;
+    ASSERT_FALSE(tbl.iterate()->next(k, v));  // makes the bucket array
+    uint32_t *h0, *h1;
+    EXPECT_FALSE(tbl.Find(zero, v, h0));
+    EXPECT_FALSE(tbl.Find(tf, v, h1));
+    EXPECT_EQ(h1 - h0, c.bucket) << c.buckets << " buckets";
+  }
+}
+
+// ---- get, put, delete_, growth and shrinking
+
+TEST(ProcTableTest, MissesLeaveTheOutValueAndHitsReplaceOrYield) {
+  const Nodes n(4);
+  const BDD::T x = n.nodes[2], y = n.nodes[3], sentinel = n.nodes[5];
+  const Pair k1{{x, y}}, k2{{y, x}};
+  Table tbl;
+  tbl.init(0);
+  BDD::T v = sentinel;
+  EXPECT_FALSE(tbl.get(k1, v));
+  EXPECT_FALSE(tbl.delete_(k1, v));
+  EXPECT_EQ(v, sentinel);
+
+  EXPECT_FALSE(tbl.put(k1, x));
+  EXPECT_FALSE(tbl.get(k2, v));  // the reversed pair is another key
+  EXPECT_EQ(v, sentinel);
+  EXPECT_TRUE(tbl.put(k1, y));
+  EXPECT_EQ(tbl.size(), 1);
+  EXPECT_TRUE(tbl.get(k1, v));
+  EXPECT_EQ(v, y);
+
+  v = sentinel;
+  EXPECT_TRUE(tbl.delete_(k1, v));
+  EXPECT_EQ(v, y);
+  EXPECT_EQ(tbl.size(), 0);
+  v = sentinel;
+  EXPECT_FALSE(tbl.get(k1, v));
+  EXPECT_FALSE(tbl.delete_(k1, v));
+  EXPECT_EQ(v, sentinel);
+}
+
+TEST(ProcTableTest, GrowsPastMaxEntriesAndShrinksBelowMinEntriesButNotUnderItsInitSize) {
+  const Nodes n(20);  // 484 pairs
+  const BDD::T val = n.nodes[2];
+  Table tbl;
+  tbl.init(128);
+  for (int i = 0; i < 256; ++i) ASSERT_FALSE(tbl.put(n.pairs[i], val));
+  EXPECT_EQ(tbl.NumBuckets(), 512);
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(tbl.put(n.pairs[i], n.nodes[3]));  // present: no growth
+  EXPECT_EQ(tbl.size(), 256);
+  EXPECT_EQ(tbl.NumBuckets(), 512);
+
+  EXPECT_FALSE(tbl.put(n.pairs[256], val));
+  EXPECT_EQ(tbl.size(), 257);
+  EXPECT_EQ(tbl.NumBuckets(), 1024);
+  EXPECT_EQ(tbl.MaxEntries(), 512);
+  EXPECT_EQ(tbl.MinEntries(), 205);
+
+  BDD::T v;
+  int next = 0;
+  while (tbl.size() > 205) ASSERT_TRUE(tbl.delete_(n.pairs[next++], v));
+  EXPECT_EQ(tbl.NumBuckets(), 1024);
+  ASSERT_TRUE(tbl.delete_(n.pairs[next++], v));
+  EXPECT_EQ(tbl.size(), 204);
+  EXPECT_EQ(tbl.NumBuckets(), 512);
+  EXPECT_EQ(tbl.MinEntries(), 102);
+
+  while (next <= 256) ASSERT_TRUE(tbl.delete_(n.pairs[next++], v));
+  EXPECT_EQ(tbl.size(), 0);
+  EXPECT_EQ(tbl.NumBuckets(), 512);
+  EXPECT_TRUE(Drain(tbl).empty());
+}
+
+TEST(ProcTableTest, InitEmptiesAUsedTable) {
+  const Nodes n(6);
+  Table tbl;
+  tbl.init(0);
+  for (const Pair& p : n.pairs) tbl.put(p, p[0]);
+  ASSERT_GT(tbl.NumBuckets(), 16);
+  tbl.init(0);
+  EXPECT_EQ(tbl.size(), 0);
+  EXPECT_EQ(tbl.NumBuckets(), 16);
+  EXPECT_TRUE(Drain(tbl).empty());
+  BDD::T v;
+  EXPECT_FALSE(tbl.get(n.pairs[0], v));
+  EXPECT_FALSE(tbl.put(n.pairs[0], n.nodes[0]));
+  EXPECT_EQ(tbl.size(), 1);
+}
+
+// ---- Iteration
+
+TEST(ProcTableDeathTest, NextAfterTheEndIsFatal) {
+  FakeTable empty;
+  empty.init(0);
+  FakeKey::T k{-7, -7};
+  int32_t v = -7;
+  auto it = empty.iterate();
+  EXPECT_FALSE(it->next(k, v));
+  EXPECT_EQ(k.id, -7);
+  EXPECT_EQ(v, -7);
+  EXPECT_EXIT(it->next(k, v), ::testing::KilledBySignal(SIGABRT), kProcTableAssert);
+
+  FakeTable one;
+  one.init(0);
+  one.put({1, 1}, 10);
+  auto it1 = one.iterate();
+  EXPECT_TRUE(it1->next(k, v));
+  EXPECT_FALSE(it1->next(k, v));
+  EXPECT_EXIT(it1->next(k, v), ::testing::KilledBySignal(SIGABRT), kProcTableAssert);
+}
+
+TEST(ProcTableDeathTest, Log2OfZeroIsFatal) {
+  EXPECT_EXIT(ProcTable::Log_2(0), ::testing::KilledBySignal(SIGABRT), kProcTableAssert);
+}
+
+// Keys with one hash share a bucket at every size: newest first in a chain, and the
+// doubling relinks that chain from its head, so they come out oldest first after it.
+TEST(ProcTableTest, GrowthReversesTheKeysThatStayTogether) {
+  for (bool iterateBeforeGrowth : {true, false}) {
+    SCOPED_TRACE(iterateBeforeGrowth ? "array made by the iterator" : "array made at the growth");
+    FakeTable tbl;
+    tbl.init(0);
+    for (int32_t id : {1, 2, 3}) tbl.put({id, 12345}, id);
+    for (int32_t id = 4; id <= 8; ++id) tbl.put({id, id * 1000003}, id);
+    ASSERT_EQ(tbl.NumBuckets(), 16);
+    if (iterateBeforeGrowth) {
+      std::vector<int32_t> ids = Ids(tbl);
+      auto at = std::find(ids.begin(), ids.end(), 3);
+      ASSERT_LE(at + 3, ids.end());
+      EXPECT_EQ(std::vector<int32_t>(at, at + 3), (std::vector<int32_t>{3, 2, 1}));
+    }
+    tbl.put({9, 9 * 1000003}, 9);
+    ASSERT_EQ(tbl.NumBuckets(), 32);
+    std::vector<int32_t> ids = Ids(tbl);
+    auto at = std::find(ids.begin(), ids.end(), 1);
+    ASSERT_LE(at + 3, ids.end());
+    EXPECT_EQ(std::vector<int32_t>(at, at + 3), (std::vector<int32_t>{1, 2, 3}));
+  }
+}
+
+// The array is made at the put of the ninth entry; its chains must still be newest first.
+TEST(ProcTableTest, TheListBeforeTheArrayKeepsChainsNewestFirst) {
+  FakeTable tbl;
+  tbl.init(128);
+  for (int32_t id = 1; id <= 12; ++id) tbl.put({id, -424242}, id);
+  ASSERT_EQ(tbl.NumBuckets(), 512);
+  EXPECT_EQ(Ids(tbl), (std::vector<int32_t>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+struct ModelCase {
+  int32_t hint;
+  int minLog;
+  bool everyOp;
+};
+const ModelCase kModelCases[] = {{0, 4, true}, {0, 4, false}, {128, 9, true}, {128, 9, false}};
+
+TEST(ProcTableTest, PairTableMatchesTheModel) {
+  const Nodes n(20);
+  for (const ModelCase& c : kModelCases) {
+    SCOPED_TRACE("hint " + std::to_string(c.hint) + (c.everyOp ? ", iterated every op" : ""));
+    RunAgainstModel<Dubrin::Module, BDD::Module>(c.hint, c.minLog, n.pairs, n.nodes, 20240601, c.everyOp);
+  }
+}
+
+TEST(ProcTableTest, FakeKeyTableMatchesTheModel) {
+  const std::vector<FakeKey::T> keys = FakeKeys(450, 7);
+  std::vector<int32_t> values;
+  for (int32_t i = 0; i < 50; ++i) values.push_back(i * 7 - 100);
+  for (const ModelCase& c : kModelCases) {
+    SCOPED_TRACE("hint " + std::to_string(c.hint) + (c.everyOp ? ", iterated every op" : ""));
+    RunAgainstModel<FakeKey, FakeValue>(c.hint, c.minLog, keys, values, 99, c.everyOp);
+  }
+}
+
+}  // namespace
