@@ -56,10 +56,11 @@ using zoo::Dog;
 const Animal cat{&zoo::animalType, 4};
 const Animal rex{&zoo::dogType, 3};
 
+// Under qemu-user the emulator adds a line of its own after the report.
 std::string DowncastReportAt(int line) {
   return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    failed downcast of a reference at "
          "[^\n]*Ref_test\\.cpp:" +
-         std::to_string(line) + "\n\\*\\*\\*\n\n$";
+         std::to_string(line) + "\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
 }
 
 TEST(RefTest, HoldsATextAndNarrowsBackToTheSameText) {

@@ -37,9 +37,10 @@ struct FakeValue {
 };
 using FakeTable = ProcTable::Default<FakeKey, FakeValue>;
 
+// Under qemu-user the emulator adds a line of its own after the report.
 std::string FatalAssertIn(const std::string& file) {
   return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    assertion failed at " + file +
-         ":[0-9]+\n\\*\\*\\*\n\n$";
+         ":[0-9]+\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
 }
 const std::string kProcTableAssert = FatalAssertIn("bdd/src/ProcTable\\.h");
 

@@ -40,8 +40,9 @@ int32_t NodesMadeBy(F f) {
 }
 
 // The fatal report for a failure of the given kind, as a death-test pattern.
+// Under qemu-user the emulator adds a line of its own after it.
 inline std::string FatalReport(const std::string& kind) {
-  return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    " + kind + " at [^\n]+:[0-9]+\n\\*\\*\\*\n\n$";
+  return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    " + kind + " at [^\n]+:[0-9]+\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
 }
 
 // For tests about the engine as start-up leaves it: ctest runs each test in a process of
