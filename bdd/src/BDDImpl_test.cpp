@@ -7,8 +7,10 @@
 #include <climits>
 
 #include "BDD.h"
+#include "BDDDepends.h"
 #include "BDDImpl.h"
 #include "BDDTestHooks.h"
+#include "BDDTextTbl.h"
 #include "TestSupport.h"
 
 namespace {
@@ -97,6 +99,8 @@ struct DerivedCase {
   int32_t nodesMade;
 };
 
+void PrintTo(const DerivedCase& c, std::ostream* os) { *os << c.name; }
+
 class Derived : public FreshEngine, public ::testing::WithParamInterface<DerivedCase> {};
 
 TEST_P(Derived, MakeTheirNodesInCallOrder) {
@@ -161,19 +165,48 @@ TEST(CountersDeathTest, TheLastIdIsMadeButNeverReturned) {
 }
 
 TEST(NullNodeDeathTest, EveryRoutineRefusesNone) {
-  const T none;
+  // Each routine with none in each of its places; x is a variable.
+  struct Case {
+    const char* call;
+    void (*run)(T x, T none);
+  };
+  const Case cases[] = {
+      {"And(x, none)", [](T x, T n) { BDD::And(x, n); }},
+      {"And(none, x)", [](T x, T n) { BDD::And(n, x); }},
+      {"Or(x, none)", [](T x, T n) { BDD::Or(x, n); }},
+      {"Or(none, x)", [](T x, T n) { BDD::Or(n, x); }},
+      {"Not(none)", [](T, T n) { BDD::Not(n); }},
+      {"Implies(x, none)", [](T x, T n) { BDD::Implies(x, n); }},
+      {"Implies(none, x)", [](T x, T n) { BDD::Implies(n, x); }},
+      {"Xor(x, none)", [](T x, T n) { BDD::Xor(x, n); }},
+      {"Xor(none, x)", [](T x, T n) { BDD::Xor(n, x); }},
+      {"Equivalent(x, none)", [](T x, T n) { BDD::Equivalent(x, n); }},
+      {"Equivalent(none, x)", [](T x, T n) { BDD::Equivalent(n, x); }},
+      {"MakeTrue(x, none)", [](T x, T n) { BDD::MakeTrue(x, n); }},
+      {"MakeTrue(none, x)", [](T x, T n) { BDD::MakeTrue(n, x); }},
+      {"MakeFalse(x, none)", [](T x, T n) { BDD::MakeFalse(x, n); }},
+      {"MakeFalse(none, x)", [](T x, T n) { BDD::MakeFalse(n, x); }},
+      {"Equal(x, none)", [](T x, T n) { BDD::Equal(x, n); }},
+      {"Equal(none, x)", [](T x, T n) { BDD::Equal(n, x); }},
+      {"Hash(none)", [](T, T n) { BDD::Hash(n); }},
+      {"GetId(none)", [](T, T n) { BDD::GetId(n); }},
+      {"Format(none)", [](T, T n) { BDD::Format(n); }},
+      {"Format(none, names)",
+       [](T, T n) {
+         BDDTextTbl::Default names;
+         BDD::Format(n, &names.init());
+       }},
+      {"Size(none)", [](T, T n) { BDD::Size(n); }},
+      {"Depends(none)", [](T, T n) { BDDDepends::Depends(n); }},
+      {"NodeVar(none)", [](T, T n) { BDDImpl::NodeVar(n); }},
+      {"Left(none)", [](T, T n) { BDDImpl::Left(n); }},
+      {"Right(none)", [](T, T n) { BDDImpl::Right(n); }},
+  };
   const T x = BDD::New();
-  EXPECT_EXIT(BDD::And(x, none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDD::Or(none, x), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDD::Not(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDD::MakeTrue(x, none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDD::Xor(none, x), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDD::Equal(x, none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDD::Hash(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDD::Format(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDD::Size(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDDImpl::NodeVar(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
-  EXPECT_EXIT(BDDImpl::Left(none), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"));
+  for (const Case& c : cases) {
+    EXPECT_EXIT(c.run(x, T()), ::testing::KilledBySignal(SIGABRT), FatalReport("null node"))
+        << c.call;
+  }
 }
 
 }  // namespace

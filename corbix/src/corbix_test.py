@@ -2,12 +2,18 @@
 """Runs corbix and checks its exact output and its failures: EMULATOR CORBIX (EMULATOR may be
 empty or a ';'-separated command)."""
 import os
+import re
 import signal
 import subprocess
 import sys
 
-REPORT_HEAD = b"\n\n***\n*** runtime error:\n***    write failed on standard output at "
-cmd = [w for w in sys.argv[1].split(";") if w] + [sys.argv[2]]
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# The whole report: the head, " at <file>:<line>", the tail; an emulator may add a line of
+# its own after it.
+REPORT = re.compile(rb"\n\n\*\*\*\n\*\*\* runtime error:\n\*\*\*    write failed on standard output"
+                    rb" at ([^\n]+):([0-9]+)\n\*\*\*\n\n([^\n]*\n)?")
+emulator = [w for w in sys.argv[1].split(";") if w]
+cmd = emulator + [sys.argv[2]]
 failures = []
 checks = 0
 
@@ -18,6 +24,18 @@ def check(what, ok):
     print(("ok   " if ok else "FAIL ") + what)
     if not ok:
         failures.append(what)
+
+
+def reported(stderr):
+    m = REPORT.fullmatch(stderr)
+    if not m or (m.group(3) and not emulator):
+        return False
+    # The file is named relative to the source tree, and the line lies in it.
+    path = os.path.join(ROOT, m.group(1).decode())
+    if os.path.isabs(m.group(1).decode()) or not os.path.isfile(path):
+        return False
+    with open(path, "rb") as f:
+        return 1 <= int(m.group(2)) <= len(f.readlines())
 
 
 def aborted(code):
@@ -34,7 +52,7 @@ for args in ([], ["x", "--help", "-"]):
 # Standard output closed.
 run = subprocess.run(cmd, stdout=None, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
                      preexec_fn=lambda: os.close(1))
-check("closed stdout: fatal report", run.stderr.startswith(REPORT_HEAD) and b"\n***\n\n" in run.stderr)
+check("closed stdout: fatal report", reported(run.stderr))
 check("closed stdout: aborts", aborted(run.returncode))
 
 # A pipe whose reader has gone before the write.
@@ -42,7 +60,7 @@ r, w = os.pipe()
 os.close(r)
 run = subprocess.run(cmd, stdout=w, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
 os.close(w)
-check("broken pipe: fatal report", run.stderr.startswith(REPORT_HEAD) and b"\n***\n\n" in run.stderr)
+check("broken pipe: fatal report", reported(run.stderr))
 check("broken pipe: aborts", aborted(run.returncode))
 
 print(f"{checks - len(failures)} passed, {len(failures)} failed")
