@@ -165,7 +165,8 @@ T Apply(T b1, T b2) {
 
   T l, r;
   if (n1->id == n2->id) {
-    __builtin_prefetch(&NodeOf(n2->r));  // wanted once the TRUE side is done
+    __builtin_prefetch(&NodeOf(n1->r));  // wanted once the TRUE side is done
+    __builtin_prefetch(&NodeOf(n2->r));
     l = Apply<op>(n1->l, n2->l);
     r = Apply<op>(n1->r, n2->r);
   } else {
