@@ -206,9 +206,8 @@ void CheckBucket(BDDTripleHash::Default& tbl, const Model& m, const Pair& k) {
   Pair ik;
   T v;
   tbl.iterate()->next(ik, v);
-  uint32_t *head, *zero;
-  tbl.Find(k, v, head);
-  tbl.Find(Pair{{BDD::True(), BDD::True()}}, v, zero);
+  uint32_t* head = tbl.Find(k).hole;
+  uint32_t* zero = tbl.Find(Pair{{BDD::True(), BDD::True()}}).hole;
   CHECK(head - zero == static_cast<ptrdiff_t>(m.Bucket(k)), "bucket %td, model %u", head - zero,
         m.Bucket(k));
 }

@@ -35,6 +35,7 @@ using Pair = Dubrin::T;
 struct Access {
   static constexpr uint32_t Bits(BDD::T a) { return a.bits_; }
   static constexpr BDD::T Handle(uint32_t bits) { return BDD::T(bits); }
+  static uint32_t& BitsOf(BDD::T& a) { return a.bits_; }
 };
 
 namespace {
@@ -127,21 +128,69 @@ void CheckNode(T a, const char* file, int line) {
 }
 #define CHECK_NODE(a) CheckNode((a), __FILE__, __LINE__)
 
-// The one node with top variable `top` (id) and children l and r: found in the
-// variable's unique table, or made and entered there.
-T FindOrMake(Root& top, int32_t id, T l, T r) {
+BDDTripleHash::Default& CacheOf(T a, Op op) { return RootOf(NodeOf(a).id).cache[static_cast<int>(op)]; }
+
+// The one node with top variable id and children l and r: found in the variable's unique
+// table, or made and entered there.
+T FindOrMake(int32_t id, T l, T r) {
+  BDDTripleHash::Default& tab = RootOf(id).tab;
   const Pair key{{l, r}};
-  T n;
-  uint32_t* hole;
-  if (top.tab.Find(key, n, hole)) return n;
-  n = NewNode();
+  auto probe = tab.Find(key);
+  if (probe.hole == nullptr) return probe.value;
+  T n = NewNode();
   NodeOf(n) = Node{l, r, id};
-  top.tab.Enter(hole, key, n);
+  tab.Enter(probe.hole, key, n);
   return n;
 }
 
+// Each operation is two routines: the first answers the terminal cases and probes the
+// cache; on a miss it hands over, as a tail call, to the second, which recurses on the two
+// sides and keeps only the operands, the probe's hole and the TRUE side's result across
+// its calls. The table work after the recursion is again a tail call. So a level of the
+// recursion costs the stack only the second routine's small frame.
+using Probe = BDDTripleHash::Default::Probe;
+
+// The result from the two sides, entered in the cache that the probe missed. Negation
+// needs no collapse: the negations of two different children differ.
 template <Op op>
-T Apply(T b1, T b2) {
+[[gnu::noinline]] T Finish(T a, T b, uint32_t* hole, T l, T r) {
+  T result = op != Op::Not && l == r ? l : FindOrMake(NodeOf(a).id, l, r);
+  CacheOf(a, op).Enter(hole, Pair{{a, b}}, result);
+  return result;
+}
+
+template <Op op>
+T Apply(T b1, T b2);
+
+// Makes the optimiser forget what it derived from the nodes before a recursive call, so
+// that it reads their children again afterwards instead of keeping addresses in registers
+// that every frame would have to save.
+inline void Forget(T& a) { asm volatile("" : "+r"(Access::BitsOf(a))); }
+inline void Forget(T& a, T& b) {
+  Forget(a);
+  Forget(b);
+}
+
+template <Op op>
+[[gnu::noinline]] T ExpandApply(T b1, T b2, uint32_t* hole) {
+  T l, r;
+  if (NodeOf(b1).id == NodeOf(b2).id) {
+    __builtin_prefetch(&NodeOf(NodeOf(b1).r));  // wanted once the TRUE side is done
+    __builtin_prefetch(&NodeOf(NodeOf(b2).r));
+    l = Apply<op>(NodeOf(b1).l, NodeOf(b2).l);
+    Forget(b1, b2);
+    r = Apply<op>(NodeOf(b1).r, NodeOf(b2).r);
+  } else {
+    __builtin_prefetch(&NodeOf(NodeOf(b1).r));
+    l = Apply<op>(NodeOf(b1).l, b2);
+    Forget(b1, b2);
+    r = Apply<op>(NodeOf(b1).r, b2);
+  }
+  return Finish<op>(b1, b2, hole, l, r);
+}
+
+template <Op op>
+[[gnu::noinline]] T Apply(T b1, T b2) {
   static_assert(op == Op::And || op == Op::Or);
   constexpr T kZero = op == Op::And ? kFalse : kTrue;  // absorbs
   constexpr T kOne = op == Op::And ? kTrue : kFalse;   // neutral
@@ -150,75 +199,55 @@ T Apply(T b1, T b2) {
   if (b2 == kOne) return b1;
   if (b1 == kOne) return b2;
 
-  const Node* n1 = &NodeOf(b1);
-  const Node* n2 = &NodeOf(b2);
-  if (n2->id < n1->id) {  // Order: the earlier top variable first; equal ids keep theirs
-    std::swap(b1, b2);
-    std::swap(n1, n2);
-  }
-  Root& top = RootOf(n1->id);
-  BDDTripleHash::Default& cache = top.cache[static_cast<int>(op)];
-  const Pair key{{b1, b2}};
-  T result;
-  uint32_t* hole;
-  if (cache.Find(key, result, hole)) return result;
-
-  T l, r;
-  if (n1->id == n2->id) {
-    __builtin_prefetch(&NodeOf(n1->r));  // wanted once the TRUE side is done
-    __builtin_prefetch(&NodeOf(n2->r));
-    l = Apply<op>(n1->l, n2->l);
-    r = Apply<op>(n1->r, n2->r);
-  } else {
-    __builtin_prefetch(&NodeOf(n1->r));
-    l = Apply<op>(n1->l, b2);
-    r = Apply<op>(n1->r, b2);
-  }
-  result = l == r ? l : FindOrMake(top, n1->id, l, r);
-  cache.Enter(hole, key, result);
-  return result;
+  if (NodeOf(b2).id < NodeOf(b1).id) std::swap(b1, b2);  // Order: equal ids keep theirs
+  Probe probe = CacheOf(b1, op).Find(Pair{{b1, b2}});
+  if (probe.hole == nullptr) return probe.value;
+  return ExpandApply<op>(b1, b2, probe.hole);
 }
 
-T Negate(T a) {
+T Negate(T a);
+
+[[gnu::noinline]] T ExpandNegate(T a, uint32_t* hole) {
+  __builtin_prefetch(&NodeOf(NodeOf(a).r));
+  T l = Negate(NodeOf(a).l);
+  Forget(a);
+  T r = Negate(NodeOf(a).r);
+  return Finish<Op::Not>(a, kTrue, hole, l, r);
+}
+
+[[gnu::noinline]] T Negate(T a) {
   if (a == kTrue) return kFalse;
   if (a == kFalse) return kTrue;
 
-  const Node& n = NodeOf(a);
-  Root& top = RootOf(n.id);
-  BDDTripleHash::Default& cache = top.cache[static_cast<int>(Op::Not)];
-  const Pair key{{a, kTrue}};
-  T result;
-  uint32_t* hole;
-  if (cache.Find(key, result, hole)) return result;
+  Probe probe = CacheOf(a, Op::Not).Find(Pair{{a, kTrue}});
+  if (probe.hole == nullptr) return probe.value;
+  return ExpandNegate(a, probe.hole);
+}
 
-  T l = Negate(n.l);
-  T r = Negate(n.r);
-  result = FindOrMake(top, n.id, l, r);
-  cache.Enter(hole, key, result);
-  return result;
+template <Op op>
+T Restrict(T b, T v, int32_t w);
+
+template <Op op>
+[[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, uint32_t* hole) {
+  __builtin_prefetch(&NodeOf(NodeOf(b).r));
+  T l = Restrict<op>(NodeOf(b).l, v, w);
+  Forget(b);
+  T r = Restrict<op>(NodeOf(b).r, v, w);
+  return Finish<op>(b, v, hole, l, r);
 }
 
 // b with the variable of id w set; v, the node that names it, keys the cache.
 template <Op op>
-T Restrict(T b, T v, int32_t w) {
+[[gnu::noinline]] T Restrict(T b, T v, int32_t w) {
   static_assert(op == Op::MakeTrue || op == Op::MakeFalse);
   if (b == kTrue || b == kFalse) return b;
   const Node& n = NodeOf(b);
   if (w < n.id) return b;
   if (w == n.id) return op == Op::MakeTrue ? n.l : n.r;
 
-  Root& top = RootOf(n.id);
-  BDDTripleHash::Default& cache = top.cache[static_cast<int>(op)];
-  const Pair key{{b, v}};
-  T result;
-  uint32_t* hole;
-  if (cache.Find(key, result, hole)) return result;
-
-  T l = Restrict<op>(n.l, v, w);
-  T r = Restrict<op>(n.r, v, w);
-  result = l == r ? l : FindOrMake(top, n.id, l, r);
-  cache.Enter(hole, key, result);
-  return result;
+  Probe probe = RootOf(n.id).cache[static_cast<int>(op)].Find(Pair{{b, v}});
+  if (probe.hole == nullptr) return probe.value;
+  return ExpandRestrict<op>(b, v, w, probe.hole);
 }
 
 void AppendId(std::string& out, int32_t id) {

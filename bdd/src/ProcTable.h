@@ -145,11 +145,16 @@ class Default final : public Public<Key, Value> {
   int32_t MaxEntries() const { return maxEntries_; }
   int32_t MinEntries() const { return minEntries_; }
 
-  // The engine's road in: Find remembers, on a miss, the chain head where the key's entry
-  // would go, and Enter puts the absent key there. Between the two the table must not be
-  // changed. That is what Get and Put do in one walk each; the engine runs its recursion
-  // in between, which never touches the table it probed.
-  bool Find(const K& key, V& val, uint32_t*& head);
+  // The engine's road in: Find walks the key's chain once and, on a miss, keeps the chain
+  // head where the key's entry would go; Enter puts the absent key there. Between the two
+  // the table must not be changed. That is what Get and Put do in one walk each; the engine
+  // runs its recursion in between, which never touches the table it probed. The probe is
+  // returned in registers, so nothing of it need sit in the caller's stack frame.
+  struct Probe {
+    uint32_t* hole;  // null when the key is present
+    V value;         // then its value
+  };
+  Probe Find(const K& key);
   void Enter(uint32_t* head, const K& key, const V& val);
 
  private:
@@ -226,12 +231,11 @@ bool Put(Default<Key, Value>& tbl, const typename Key::T& key, const typename Va
 }
 
 template <class Key, class Value>
-inline bool Default<Key, Value>::Find(const K& key, V& val, uint32_t*& head) {
-  head = Head(key);
+inline typename Default<Key, Value>::Probe Default<Key, Value>::Find(const K& key) {
+  uint32_t* head = Head(key);
   uint32_t e = Walk(*head, key);
-  if (e == 0) return false;
-  val = arena_[e].value;
-  return true;
+  if (e == 0) return {head, V()};
+  return {nullptr, arena_[e].value};
 }
 
 template <class Key, class Value>

@@ -337,9 +337,10 @@ TEST(ProcTableTest, ThePairTrueFalseFallsInItsFibonacciBucket) {
     Pair k;
     BDD::T v;
     ASSERT_FALSE(tbl.iterate()->next(k, v));  // makes the bucket array
-    uint32_t *h0, *h1;
-    EXPECT_FALSE(tbl.Find(zero, v, h0));
-    EXPECT_FALSE(tbl.Find(tf, v, h1));
+    uint32_t* h0 = tbl.Find(zero).hole;
+    uint32_t* h1 = tbl.Find(tf).hole;
+    ASSERT_NE(h0, nullptr);
+    ASSERT_NE(h1, nullptr);
     EXPECT_EQ(h1 - h0, c.bucket) << c.buckets << " buckets";
   }
 }
