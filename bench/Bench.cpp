@@ -265,18 +265,12 @@ struct Workload {
 };
 
 const Workload workloads[] = {
-    {"queens", 8, 64, 100'000, RunQueens},
-    {"queens", 9, 81, 300'000, RunQueens},
-    {"queens", 10, 100, 1'250'000, RunQueens},
-    {"queens", 11, 121, 6'000'000, RunQueens},
-    {"demorgan", 500, 500, 320'000, RunDeMorgan},
-    {"demorgan", 2000, 2000, 5'000'000, RunDeMorgan},
-    {"chain", 20000, 20000, 100'000, RunChain},
-    {"chain", 50000, 50000, 250'000, RunChain},
-    {"adder", 64, 128, 80'000, RunAdder},
-    {"adder", 256, 512, 1'100'000, RunAdder},
-    {"restrict", 9, 81, 1'000'000, RunRestrict},
-    {"size", 10, 100, 1'250'000, RunSize},
+    {"queens", 8, 64, 100'000, RunQueens},        {"queens", 9, 81, 300'000, RunQueens},
+    {"queens", 10, 100, 1'250'000, RunQueens},    {"queens", 11, 121, 6'000'000, RunQueens},
+    {"demorgan", 500, 500, 320'000, RunDeMorgan}, {"demorgan", 2000, 2000, 5'000'000, RunDeMorgan},
+    {"chain", 20000, 20000, 100'000, RunChain},   {"chain", 50000, 50000, 250'000, RunChain},
+    {"adder", 64, 128, 80'000, RunAdder},         {"adder", 256, 512, 1'100'000, RunAdder},
+    {"restrict", 9, 81, 1'000'000, RunRestrict},  {"size", 10, 100, 1'250'000, RunSize},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "BDDDepends.h"
 #include "BDDImpl.h"
 #include "BDDTestHooks.h"
+#include "Check.h"
 #include "Mirsel.h"
 #include "Text.h"
 
@@ -34,16 +35,6 @@ using BDD::T;
 constexpr int kVars = 10;
 constexpr int kRegs = 8;
 using Truth = std::bitset<1 << kVars>;  // bit a: the value under assignment a
-
-#define CHECK(cond, ...)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #cond); \
-      std::fprintf(stderr, __VA_ARGS__);                                            \
-      std::fputc('\n', stderr);                                                     \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
 
 // Variable k's function: bit a is bit k of a.
 const Truth& Column(int k) {

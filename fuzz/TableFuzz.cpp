@@ -14,22 +14,13 @@
 
 #include "BDD.h"
 #include "BDDTripleHash.h"
+#include "Check.h"
 #include "Dubrin.h"
 
 namespace {
 
 using BDD::T;
 using Pair = Dubrin::T;
-
-#define CHECK(cond, ...)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s: ", __FILE__, __LINE__, #cond); \
-      std::fprintf(stderr, __VA_ARGS__);                                            \
-      std::fputc('\n', stderr);                                                     \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
 
 // The constants and a few hundred variables, made once: keys are pairs of them.
 const std::vector<T>& Nodes() {

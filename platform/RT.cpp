@@ -39,9 +39,11 @@ void Exit(int status) noexcept {
 
 void Fatal(const char* kind, const char* file, int line) noexcept {
   char report[512];
-  int n = std::snprintf(report, sizeof report, "\n\n***\n*** runtime error:\n***    %s at %s:%d\n***\n\n",
-                        kind, file, line);
-  if (n > 0) Stdio::Err.PutQuietly(report, static_cast<size_t>(n) < sizeof report ? n : sizeof report - 1);
+  int n =
+      std::snprintf(report, sizeof report,
+                    "\n\n***\n*** runtime error:\n***    %s at %s:%d\n***\n\n", kind, file, line);
+  if (n > 0)
+    Stdio::Err.PutQuietly(report, static_cast<size_t>(n) < sizeof report ? n : sizeof report - 1);
   RunExitActions();
   std::abort();
 }

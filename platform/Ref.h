@@ -43,7 +43,7 @@ class T {
   constexpr T() noexcept = default;
   template <class X>
   T(const X& x)  // NOLINT(google-explicit-constructor): any value is a reference
-      : bits_(Traits<X>::Pack(x)), type_(Traits<X>::Dynamic(x)) {
+  : bits_(Traits<X>::Pack(x)), type_(Traits<X>::Dynamic(x)) {
     Retain();
   }
   T(const T& other) noexcept : bits_(other.bits_), type_(other.type_) { Retain(); }

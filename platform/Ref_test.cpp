@@ -1,12 +1,12 @@
+#include "Ref.h"
+
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdint.h>
 
 #include <string>
 #include <utility>
 
-#include <gtest/gtest.h>
-
-#include "Ref.h"
 #include "Text.h"
 
 // A small referent hierarchy: animals, of which dogs are a subtype. The dynamic type comes
@@ -37,7 +37,9 @@ struct Ref::Traits<const zoo::Animal*> {
   static const Type* Static() { return &zoo::animalType; }
   static const Type* Dynamic(const zoo::Animal* a) { return a == nullptr ? nullptr : a->type; }
   static uintptr_t Pack(const zoo::Animal* a) { return reinterpret_cast<uintptr_t>(a); }
-  static const zoo::Animal* Unpack(uintptr_t bits) { return reinterpret_cast<const zoo::Animal*>(bits); }
+  static const zoo::Animal* Unpack(uintptr_t bits) {
+    return reinterpret_cast<const zoo::Animal*>(bits);
+  }
 };
 
 template <>

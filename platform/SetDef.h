@@ -65,7 +65,8 @@ class T : public Public<Elem> {
  private:
   class KeyIterator final : public Set::Iterator<Elem> {
    public:
-    explicit KeyIterator(std::unique_ptr<Table::Iterator<Elem, Ref::Module>> it) : it_(std::move(it)) {}
+    explicit KeyIterator(std::unique_ptr<Table::Iterator<Elem, Ref::Module>> it)
+        : it_(std::move(it)) {}
     bool next(E& e) override {
       Ref::T v;
       return it_->next(e, v);

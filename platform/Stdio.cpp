@@ -44,7 +44,8 @@ bool Writer::Drain() noexcept {
 }
 
 void Writer::Flush() {
-  if (!Drain()) RT::Fatal(fd_ == 1 ? "write failed on standard output" : "write failed", __FILE__, __LINE__);
+  if (!Drain())
+    RT::Fatal(fd_ == 1 ? "write failed on standard output" : "write failed", __FILE__, __LINE__);
 }
 
 void Writer::FlushQuietly() noexcept { (void)Drain(); }

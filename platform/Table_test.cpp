@@ -1,11 +1,10 @@
+#include "Table.h"
+
+#include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <map>
 #include <random>
-
-#include <gtest/gtest.h>
-
-#include "Table.h"
 
 namespace {
 

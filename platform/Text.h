@@ -30,8 +30,8 @@ class T {
   ~T();
 
   bool IsNone() const noexcept { return rep_ == nullptr; }
-  size_t Length() const noexcept;     // 0 for none
-  const char* Chars() const noexcept; // NUL-terminated; "" for none
+  size_t Length() const noexcept;      // 0 for none
+  const char* Chars() const noexcept;  // NUL-terminated; "" for none
   // Whether both hold the very same text object (or are both none).
   bool Same(const T& other) const noexcept { return rep_ == other.rep_; }
 

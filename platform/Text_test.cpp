@@ -1,12 +1,11 @@
+#include "Text.h"
+
+#include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <cstring>
 #include <string>
 #include <utility>
-
-#include <gtest/gtest.h>
-
-#include "Text.h"
 
 namespace {
 
@@ -70,7 +69,12 @@ TEST(TextTest, FromIntAndFromBool) {
   const struct {
     int32_t i;
     const char* want;
-  } cases[] = {{0, "0"}, {7, "7"}, {-1, "-1"}, {-42, "-42"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  } cases[] = {{0, "0"},
+               {7, "7"},
+               {-1, "-1"},
+               {-42, "-42"},
+               {INT32_MAX, "2147483647"},
+               {INT32_MIN, "-2147483648"}};
   for (const auto& c : cases) EXPECT_EQ(Str(Text::FromInt(c.i)), c.want);
   EXPECT_EQ(Str(Text::FromBool(true)), "TRUE");
   EXPECT_EQ(Str(Text::FromBool(false)), "FALSE");

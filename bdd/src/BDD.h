@@ -27,7 +27,7 @@ namespace Ref {
 struct Type;
 template <class X>
 struct Traits;
-}
+}  // namespace Ref
 namespace Table {
 template <class Key, class Value>
 class T;

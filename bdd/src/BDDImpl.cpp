@@ -128,7 +128,9 @@ void CheckNode(T a, const char* file, int line) {
 }
 #define CHECK_NODE(a) CheckNode((a), __FILE__, __LINE__)
 
-BDDTripleHash::Default& CacheOf(T a, Op op) { return RootOf(NodeOf(a).id).cache[static_cast<int>(op)]; }
+BDDTripleHash::Default& CacheOf(T a, Op op) {
+  return RootOf(NodeOf(a).id).cache[static_cast<int>(op)];
+}
 
 // The one node with top variable id and children l and r: found in the variable's unique
 // table, or made and entered there.

@@ -1,6 +1,8 @@
 // Nodes, constants and variables: the numbering that start-up and the first operations
 // give, and the limits of the counters.
 
+#include "BDDImpl.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -8,7 +10,6 @@
 
 #include "BDD.h"
 #include "BDDDepends.h"
-#include "BDDImpl.h"
 #include "BDDTestHooks.h"
 #include "BDDTextTbl.h"
 #include "TestSupport.h"
@@ -161,7 +162,8 @@ TEST(CountersDeathTest, TheLastIdIsMadeButNeverReturned) {
         if (BDD::GetId(BDD::New()) != INT32_MAX - 1) std::exit(1);
         BDD::New();
       },
-      ::testing::KilledBySignal(SIGABRT), FatalReport("value out of range: variable ids exhausted"));
+      ::testing::KilledBySignal(SIGABRT),
+      FatalReport("value out of range: variable ids exhausted"));
 }
 
 TEST(NullNodeDeathTest, EveryRoutineRefusesNone) {

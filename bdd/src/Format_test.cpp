@@ -13,7 +13,9 @@ namespace {
 
 using BDD::T;
 
-std::string Text(T a, const BDDTextTbl::T* names = nullptr) { return BDD::Format(a, names).Chars(); }
+std::string Text(T a, const BDDTextTbl::T* names = nullptr) {
+  return BDD::Format(a, names).Chars();
+}
 
 using FormatExamples = testsupport::FreshEngine;
 

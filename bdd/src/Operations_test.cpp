@@ -27,7 +27,8 @@ class AllFunctions : public ::testing::Test {
       for (uint32_t k = 0; k < 8; ++k) {
         if (!(table >> k & 1)) continue;
         T minterm = BDD::True();
-        for (size_t i = 0; i < 3; ++i) minterm = BDD::And(minterm, (k >> i & 1) ? vars[i] : BDD::Not(vars[i]));
+        for (size_t i = 0; i < 3; ++i)
+          minterm = BDD::And(minterm, (k >> i & 1) ? vars[i] : BDD::Not(vars[i]));
         f = BDD::Or(f, minterm);
       }
       functions[table] = f;
@@ -42,7 +43,8 @@ TEST_F(AllFunctions, EachHasItsOwnNode) {
   std::map<int32_t, uint32_t> tableOfNode;
   for (uint32_t table = 0; table < 256; ++table) {
     EXPECT_EQ(Table(functions[table]), table);
-    EXPECT_TRUE(tableOfNode.emplace(BDD::Hash(functions[table]), table).second) << "shared by two functions";
+    EXPECT_TRUE(tableOfNode.emplace(BDD::Hash(functions[table]), table).second)
+        << "shared by two functions";
   }
   EXPECT_EQ(functions[0x00], BDD::False());
   EXPECT_EQ(functions[0xFF], BDD::True());
@@ -82,11 +84,11 @@ TEST(Terminals, AnswerWithoutMakingAnything) {
     T a, b, expected;
   };
   const Case cases[] = {
-      {BDD::And, x, x, x},  {BDD::And, t, t, t},  {BDD::And, f, f, f},  {BDD::And, x, f, f},
-      {BDD::And, f, x, f},  {BDD::And, x, t, x},  {BDD::And, t, x, x},  {BDD::And, t, f, f},
-      {BDD::And, f, t, f},  {BDD::Or, x, x, x},   {BDD::Or, t, t, t},   {BDD::Or, f, f, f},
-      {BDD::Or, x, t, t},   {BDD::Or, t, x, t},   {BDD::Or, x, f, x},   {BDD::Or, f, x, x},
-      {BDD::Or, t, f, t},   {BDD::Or, f, t, t},
+      {BDD::And, x, x, x}, {BDD::And, t, t, t}, {BDD::And, f, f, f}, {BDD::And, x, f, f},
+      {BDD::And, f, x, f}, {BDD::And, x, t, x}, {BDD::And, t, x, x}, {BDD::And, t, f, f},
+      {BDD::And, f, t, f}, {BDD::Or, x, x, x},  {BDD::Or, t, t, t},  {BDD::Or, f, f, f},
+      {BDD::Or, x, t, t},  {BDD::Or, t, x, t},  {BDD::Or, x, f, x},  {BDD::Or, f, x, x},
+      {BDD::Or, t, f, t},  {BDD::Or, f, t, t},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NodesMadeBy([&] { EXPECT_EQ(c.op(c.a, c.b), c.expected); }), 0);
@@ -154,14 +156,19 @@ TEST(Restriction, Rules) {
     T b, v, ifTrue, ifFalse;
   };
   const Case cases[] = {
-      {t, x, t, t},          {f, y, f, f},                   // constants stay
-      {andXY, t, andXY, andXY}, {andXY, f, andXY, andXY},    // a constant v lies above all
-      {y, x, y, y},                                          // x lies above y
+      {t, x, t, t},
+      {f, y, f, f},  // constants stay
+      {andXY, t, andXY, andXY},
+      {andXY, f, andXY, andXY},  // a constant v lies above all
+      {y, x, y, y},              // x lies above y
       {x, x, t, f},
-      {andXY, y, x, f},      {andXY, x, y, f},
-      {orXY, y, t, x},       {xorXY, x, BDD::Not(y), y},
-      {andXZ, y, andXZ, andXZ}, {andXY, z, andXY, andXY},    // b does not depend on v
-      {andXY, orXY, y, f},                                   // an interior v names its top variable x
+      {andXY, y, x, f},
+      {andXY, x, y, f},
+      {orXY, y, t, x},
+      {xorXY, x, BDD::Not(y), y},
+      {andXZ, y, andXZ, andXZ},
+      {andXY, z, andXY, andXY},  // b does not depend on v
+      {andXY, orXY, y, f},       // an interior v names its top variable x
       {andXY, BDD::Or(y, z), x, f},
   };
   for (const Case& c : cases) {

@@ -180,9 +180,7 @@ class Default final : public Public<Key, Value> {
     }
     return 0;
   }
-  static uint32_t* NewArray(uint32_t numBuckets) {
-    return new uint32_t[numBuckets]();
-  }
+  static uint32_t* NewArray(uint32_t numBuckets) { return new uint32_t[numBuckets](); }
   void NewBuckets(int32_t logBuckets, bool make);
   void Rehash(int32_t logBuckets);
   void MakeBuckets();

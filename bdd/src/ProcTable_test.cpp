@@ -1,3 +1,6 @@
+#include "ProcTable.h"
+
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdint.h>
 
@@ -10,13 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "BDD.h"
 #include "BDDTestHooks.h"
 #include "BDDTripleHash.h"
 #include "Dubrin.h"
-#include "ProcTable.h"
 
 namespace {
 
@@ -74,7 +74,10 @@ class Model {
   using K = typename Key::T;
   using V = typename Value::T;
 
-  explicit Model(int minLog) : minLog_(minLog) { chains_.resize(size_t{1} << minLog); log_ = minLog; }
+  explicit Model(int minLog) : minLog_(minLog) {
+    chains_.resize(size_t{1} << minLog);
+    log_ = minLog;
+  }
 
   bool Get(const K& k, V& v) const {
     for (const auto& e : chains_[Bucket(k, log_)]) {
@@ -235,8 +238,8 @@ TEST(DubrinTest, HashAddsTheFirstTagToTheSecondRotated) {
     BDDTestHooks::SetCounters(tag, id++);
     return BDD::New();
   };
-  const BDD::T t2 = withTag(2), t3 = withTag(3), tLow = withTag((1 << 15) + 1), tMid = withTag(1 << 15),
-               tOdd = withTag(0x12345678), tMax = withTag(INT32_MAX);
+  const BDD::T t2 = withTag(2), t3 = withTag(3), tLow = withTag((1 << 15) + 1),
+               tMid = withTag(1 << 15), tOdd = withTag(0x12345678), tMax = withTag(INT32_MAX);
   const struct {
     Pair p;
     int32_t want;
@@ -251,8 +254,8 @@ TEST(DubrinTest, HashAddsTheFirstTagToTheSecondRotated) {
   bool ok = BDD::Hash(tMax) == INT32_MAX;
   for (const auto& c : cases) {
     if (Dubrin::Hash(c.p) != c.want) {
-      std::fprintf(stderr, "Hash(%u,%u) = %d, want %d\n", Tag(c.p[0]), Tag(c.p[1]), Dubrin::Hash(c.p),
-                   c.want);
+      std::fprintf(stderr, "Hash(%u,%u) = %d, want %d\n", Tag(c.p[0]), Tag(c.p[1]),
+                   Dubrin::Hash(c.p), c.want);
       ok = false;
     }
   }
@@ -271,8 +274,8 @@ TEST(DubrinTest, EqualIsOrderedElementwiseIdentity) {
     Pair x, y;
     bool want;
   } cases[] = {
-      {{{a, b}}, {{a, b}}, true},   {{{a, b}}, {{b, a}}, false}, {{{a, a}}, {{a, a}}, true},
-      {{{a, b}}, {{a, a}}, false},  {{{a, b}}, {{b, b}}, false}, {{{t, f}}, {{f, t}}, false},
+      {{{a, b}}, {{a, b}}, true},  {{{a, b}}, {{b, a}}, false}, {{{a, a}}, {{a, a}}, true},
+      {{{a, b}}, {{a, a}}, false}, {{{a, b}}, {{b, b}}, false}, {{{t, f}}, {{f, t}}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(Dubrin::Equal(c.x, c.y), c.want);
   const Pair p{{a, b}};
@@ -495,7 +498,8 @@ TEST(ProcTableTest, PairTableMatchesTheModel) {
   const Nodes n(20);
   for (const ModelCase& c : kModelCases) {
     SCOPED_TRACE("hint " + std::to_string(c.hint) + (c.everyOp ? ", iterated every op" : ""));
-    RunAgainstModel<Dubrin::Module, BDD::Module>(c.hint, c.minLog, n.pairs, n.nodes, 20240601, c.everyOp);
+    RunAgainstModel<Dubrin::Module, BDD::Module>(c.hint, c.minLog, n.pairs, n.nodes, 20240601,
+                                                 c.everyOp);
   }
 }
 

@@ -36,9 +36,12 @@ TEST(Size, CountsEveryObjectReachedOnce) {
     int32_t size;
   };
   const Case cases[] = {
-      {BDD::True(), 1}, {BDD::False(), 1}, {a, 1},
+      {BDD::True(), 1},
+      {BDD::False(), 1},
+      {a, 1},
       {BDD::And(a, b), 4},  // the node, a, FALSE, b
-      {BDD::Or(a, b), 4},   {BDD::Not(a), 4},
+      {BDD::Or(a, b), 4},
+      {BDD::Not(a), 4},
       {BDD::Xor(a, b), 6},  // b is reached twice and counted once
   };
   for (const Case& c : cases) {

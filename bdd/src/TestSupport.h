@@ -1,10 +1,10 @@
 // Helpers for the engine's tests: truth tables as an oracle, and counting nodes made.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <string>
-#include <gtest/gtest.h>
 #include <vector>
 
 #include "BDD.h"
@@ -42,7 +42,8 @@ int32_t NodesMadeBy(F f) {
 // The fatal report for a failure of the given kind, as a death-test pattern.
 // Under qemu-user the emulator adds a line of its own after it.
 inline std::string FatalReport(const std::string& kind) {
-  return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    " + kind + " at [^\n]+:[0-9]+\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
+  return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    " + kind +
+         " at [^\n]+:[0-9]+\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
 }
 
 // For tests about the engine as start-up leaves it: ctest runs each test in a process of
@@ -50,7 +51,8 @@ inline std::string FatalReport(const std::string& kind) {
 class FreshEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(BDDTestHooks::NextTag(), 2) << "this test needs a process of its own (ctest gives it one)";
+    ASSERT_EQ(BDDTestHooks::NextTag(), 2)
+        << "this test needs a process of its own (ctest gives it one)";
   }
 };
 
