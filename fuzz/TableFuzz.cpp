@@ -197,8 +197,8 @@ void CheckBucket(BDDTripleHash::Default& tbl, const Model& m, const Pair& k) {
   Pair ik;
   T v;
   tbl.iterate()->next(ik, v);
-  uint32_t* head = tbl.Find(k).hole;
-  uint32_t* zero = tbl.Find(Pair{{BDD::True(), BDD::True()}}).hole;
+  uint32_t* head = tbl.Find(k).head;
+  uint32_t* zero = tbl.Find(Pair{{BDD::True(), BDD::True()}}).head;
   CHECK(head - zero == static_cast<ptrdiff_t>(m.Bucket(k)), "bucket %td, model %u", head - zero,
         m.Bucket(k));
 }

@@ -138,26 +138,26 @@ T FindOrMake(int32_t id, T l, T r) {
   BDDTripleHash::Default& tab = RootOf(id).tab;
   const Pair key{{l, r}};
   auto probe = tab.Find(key);
-  if (probe.hole == nullptr) return probe.value;
+  if (probe.found) return probe.value;
   T n = NewNode();
   NodeOf(n) = Node{l, r, id};
-  tab.Enter(probe.hole, key, n);
+  tab.Enter(probe.head, key, n);
   return n;
 }
 
 // Each operation is two routines: the first answers the terminal cases and probes the
 // cache; on a miss it hands over, as a tail call, to the second, which recurses on the two
-// sides and keeps only the operands, the probe's hole and the TRUE side's result across
-// its calls. The table work after the recursion is again a tail call. So a level of the
-// recursion costs the stack only the second routine's small frame.
+// sides and keeps only the operands, the chain head that the probe walked and the TRUE side's
+// result across its calls. The table work after the recursion is again a tail call. So a level of
+// the recursion costs the stack only the second routine's small frame.
 using Probe = BDDTripleHash::Default::Probe;
 
 // The result from the two sides, entered in the cache that the probe missed. Negation
 // needs no collapse: the negations of two different children differ.
 template <Op op>
-[[gnu::noinline]] T Finish(T a, T b, uint32_t* hole, T l, T r) {
+[[gnu::noinline]] T Finish(T a, T b, uint32_t* head, T l, T r) {
   T result = op != Op::Not && l == r ? l : FindOrMake(NodeOf(a).id, l, r);
-  CacheOf(a, op).Enter(hole, Pair{{a, b}}, result);
+  CacheOf(a, op).Enter(head, Pair{{a, b}}, result);
   return result;
 }
 
@@ -174,7 +174,7 @@ inline void Forget(T& a, T& b) {
 }
 
 template <Op op>
-[[gnu::noinline]] T ExpandApply(T b1, T b2, uint32_t* hole) {
+[[gnu::noinline]] T ExpandApply(T b1, T b2, uint32_t* head) {
   T l, r;
   if (NodeOf(b1).id == NodeOf(b2).id) {
     __builtin_prefetch(&NodeOf(NodeOf(b1).r));  // wanted once the TRUE side is done
@@ -188,7 +188,7 @@ template <Op op>
     Forget(b1, b2);
     r = Apply<op>(NodeOf(b1).r, b2);
   }
-  return Finish<op>(b1, b2, hole, l, r);
+  return Finish<op>(b1, b2, head, l, r);
 }
 
 template <Op op>
@@ -203,18 +203,18 @@ template <Op op>
 
   if (NodeOf(b2).id < NodeOf(b1).id) std::swap(b1, b2);  // Order: equal ids keep theirs
   Probe probe = CacheOf(b1, op).Find(Pair{{b1, b2}});
-  if (probe.hole == nullptr) return probe.value;
-  return ExpandApply<op>(b1, b2, probe.hole);
+  if (probe.found) return probe.value;
+  return ExpandApply<op>(b1, b2, probe.head);
 }
 
 T Negate(T a);
 
-[[gnu::noinline]] T ExpandNegate(T a, uint32_t* hole) {
+[[gnu::noinline]] T ExpandNegate(T a, uint32_t* head) {
   __builtin_prefetch(&NodeOf(NodeOf(a).r));
   T l = Negate(NodeOf(a).l);
   Forget(a);
   T r = Negate(NodeOf(a).r);
-  return Finish<Op::Not>(a, kTrue, hole, l, r);
+  return Finish<Op::Not>(a, kTrue, head, l, r);
 }
 
 [[gnu::noinline]] T Negate(T a) {
@@ -222,20 +222,20 @@ T Negate(T a);
   if (a == kFalse) return kTrue;
 
   Probe probe = CacheOf(a, Op::Not).Find(Pair{{a, kTrue}});
-  if (probe.hole == nullptr) return probe.value;
-  return ExpandNegate(a, probe.hole);
+  if (probe.found) return probe.value;
+  return ExpandNegate(a, probe.head);
 }
 
 template <Op op>
 T Restrict(T b, T v, int32_t w);
 
 template <Op op>
-[[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, uint32_t* hole) {
+[[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, uint32_t* head) {
   __builtin_prefetch(&NodeOf(NodeOf(b).r));
   T l = Restrict<op>(NodeOf(b).l, v, w);
   Forget(b);
   T r = Restrict<op>(NodeOf(b).r, v, w);
-  return Finish<op>(b, v, hole, l, r);
+  return Finish<op>(b, v, head, l, r);
 }
 
 // b with the variable of id w set; v, the node that names it, keys the cache.
@@ -248,8 +248,8 @@ template <Op op>
   if (w == n.id) return op == Op::MakeTrue ? n.l : n.r;
 
   Probe probe = RootOf(n.id).cache[static_cast<int>(op)].Find(Pair{{b, v}});
-  if (probe.hole == nullptr) return probe.value;
-  return ExpandRestrict<op>(b, v, w, probe.hole);
+  if (probe.found) return probe.value;
+  return ExpandRestrict<op>(b, v, w, probe.head);
 }
 
 void AppendId(std::string& out, int32_t id) {

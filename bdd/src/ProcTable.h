@@ -145,14 +145,15 @@ class Default final : public Public<Key, Value> {
   int32_t MaxEntries() const { return maxEntries_; }
   int32_t MinEntries() const { return minEntries_; }
 
-  // The engine's road in: Find walks the key's chain once and, on a miss, keeps the chain
-  // head where the key's entry would go; Enter puts the absent key there. Between the two
+  // The engine's road in: Find walks the key's chain once and keeps its head, where the
+  // entry of an absent key goes; Enter puts the absent key there. Between the two
   // the table must not be changed. That is what Get and Put do in one walk each; the engine
   // runs its recursion in between, which never touches the table it probed. The probe is
   // returned in registers, so nothing of it need sit in the caller's stack frame.
   struct Probe {
-    uint32_t* hole;  // null when the key is present
-    V value;         // then its value
+    uint32_t* head;  // the key's chain
+    V value;         // the key's value, when found
+    bool found;
   };
   Probe Find(const K& key);
   void Enter(uint32_t* head, const K& key, const V& val);
@@ -232,8 +233,8 @@ template <class Key, class Value>
 inline typename Default<Key, Value>::Probe Default<Key, Value>::Find(const K& key) {
   uint32_t* head = Head(key);
   uint32_t e = Walk(*head, key);
-  if (e == 0) return {head, V()};
-  return {nullptr, arena_[e].value};
+  if (e == 0) return {head, V(), false};
+  return {head, arena_[e].value, true};
 }
 
 template <class Key, class Value>

@@ -340,10 +340,8 @@ TEST(ProcTableTest, ThePairTrueFalseFallsInItsFibonacciBucket) {
     Pair k;
     BDD::T v;
     ASSERT_FALSE(tbl.iterate()->next(k, v));  // makes the bucket array
-    uint32_t* h0 = tbl.Find(zero).hole;
-    uint32_t* h1 = tbl.Find(tf).hole;
-    ASSERT_NE(h0, nullptr);
-    ASSERT_NE(h1, nullptr);
+    uint32_t* h0 = tbl.Find(zero).head;
+    uint32_t* h1 = tbl.Find(tf).head;
     EXPECT_EQ(h1 - h0, c.bucket) << c.buckets << " buckets";
   }
 }
