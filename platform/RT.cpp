@@ -34,7 +34,7 @@ void RunExitActions() noexcept {
 
 void Exit(int status) noexcept {
   RunExitActions();
-  std::_Exit(status);
+  std::exit(status);  // not _Exit: leak checkers run at exit
 }
 
 void Fatal(const char* kind, const char* file, int line) noexcept {
