@@ -8,8 +8,10 @@
 
 #include <stdint.h>
 
+#include <cstddef>
 #include <memory>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "RT.h"
 
@@ -49,71 +51,118 @@ class Public : public T<Key, Value> {
   virtual int32_t keyHash(const K& k) const = 0;
 };
 
+// Open addressing with linear probing over a power-of-two array that is at most half full,
+// deleted slots included, so that every probe soon meets an empty slot.
 template <class Key, class Value>
 class Default : public Public<Key, Value> {
  public:
   using typename T<Key, Value>::K;
   using typename T<Key, Value>::V;
 
+  Default() { Resize(kMinSlots); }
+
   Default& init(int32_t sizeHint = 0) override {
     RT_RANGE(sizeHint >= 0);
-    map_.clear();
-    map_.reserve(static_cast<size_t>(sizeHint));
+    size_t slots = kMinSlots;
+    while (slots < 2 * static_cast<size_t>(sizeHint)) slots *= 2;
+    slots_.clear();  // made empty, not rehashed
+    Resize(slots);
     return *this;
   }
   bool keyEqual(const K& a, const K& b) const override { return Key::Equal(a, b); }
   int32_t keyHash(const K& k) const override { return Key::Hash(k); }
 
   bool get(const K& k, V& v) const override {
-    auto it = map_.find(k);
-    if (it == map_.end()) return false;
-    v = it->second;
+    const Slot& slot = slots_[Find(k)];
+    if (slot.state != kFull) return false;
+    v = slot.value;
     return true;
   }
   bool put(const K& k, const V& v) override {
-    auto [it, added] = map_.try_emplace(k, v);
-    if (!added) it->second = v;
-    return !added;
+    size_t i = Find(k);
+    if (slots_[i].state == kFull) {
+      slots_[i].value = v;
+      return true;
+    }
+    if (2 * (used_ + 1) > slots_.size()) {
+      Resize(4 * (size_ + 1) > slots_.size() ? 2 * slots_.size() : slots_.size());
+      i = Find(k);
+    }
+    if (slots_[i].state == kEmpty) ++used_;
+    slots_[i] = Slot{k, v, kFull};
+    ++size_;
+    return false;
   }
   bool delete_(const K& k, V& v) override {
-    auto it = map_.find(k);
-    if (it == map_.end()) return false;
-    v = std::move(it->second);
-    map_.erase(it);
+    Slot& slot = slots_[Find(k)];
+    if (slot.state != kFull) return false;
+    v = std::move(slot.value);
+    slot = Slot{K(), V(), kDeleted};
+    --size_;
     return true;
   }
-  int32_t size() const override { return static_cast<int32_t>(map_.size()); }
+  int32_t size() const override { return static_cast<int32_t>(size_); }
   std::unique_ptr<Iterator<Key, Value>> iterate() const override {
-    return std::make_unique<MapIterator>(map_);
+    return std::make_unique<SlotIterator>(*this);
   }
 
  private:
-  struct Hasher {
-    const Default* table;
-    size_t operator()(const K& k) const { return static_cast<uint32_t>(table->keyHash(k)); }
+  enum State : uint8_t { kEmpty, kFull, kDeleted };
+  struct Slot {
+    K key{};
+    V value{};
+    State state = kEmpty;
   };
-  struct Equals {
-    const Default* table;
-    bool operator()(const K& a, const K& b) const { return table->keyEqual(a, b); }
-  };
-  using Map = std::unordered_map<K, V, Hasher, Equals>;
+  enum : size_t { kMinSlots = 16 };
 
-  class MapIterator final : public Iterator<Key, Value> {
+  // The slot of k or, when k is absent, where it goes: the first deleted slot of its probe,
+  // else the empty slot that ends it.
+  size_t Find(const K& k) const {
+    size_t mask = slots_.size() - 1;
+    size_t hole = SIZE_MAX;
+    for (size_t i = (static_cast<uint32_t>(keyHash(k)) * 0x9E3779B9u) & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.state == kEmpty) return hole != SIZE_MAX ? hole : i;
+      if (slot.state == kDeleted) {
+        if (hole == SIZE_MAX) hole = i;
+      } else if (keyEqual(slot.key, k)) {
+        return i;
+      }
+    }
+  }
+  // count slots holding the present entries and no deleted ones.
+  void Resize(size_t count) {
+    std::vector<Slot> old(std::move(slots_));
+    slots_.assign(count, Slot{});
+    size_ = used_ = 0;
+    for (Slot& slot : old) {
+      if (slot.state != kFull) continue;
+      slots_[Find(slot.key)] = std::move(slot);
+      ++size_;
+      ++used_;
+    }
+  }
+
+  class SlotIterator final : public Iterator<Key, Value> {
    public:
-    explicit MapIterator(const Map& map) : it_(map.begin()), end_(map.end()) {}
+    explicit SlotIterator(const Default& table) : slots_(table.slots_) {}
     bool next(K& k, V& v) override {
-      if (it_ == end_) return false;
-      k = it_->first;
-      v = it_->second;
-      ++it_;
+      while (i_ < slots_.size() && slots_[i_].state != kFull) ++i_;
+      if (i_ == slots_.size()) return false;
+      k = slots_[i_].key;
+      v = slots_[i_].value;
+      ++i_;
       return true;
     }
 
    private:
-    typename Map::const_iterator it_, end_;
+    const std::vector<Slot>& slots_;
+    size_t i_ = 0;
   };
 
-  Map map_{0, Hasher{this}, Equals{this}};
+  std::vector<Slot> slots_;
+  size_t size_ = 0;  // full slots
+  size_t used_ = 0;  // full and deleted slots
 };
 
 }  // namespace Table
