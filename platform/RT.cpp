@@ -1,35 +1,21 @@
 #include "RT.h"
 
 #include <signal.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Stdio.h"
 
 namespace RT {
-namespace {
-
-constexpr int kMaxActions = 32;
-
-void FlushOut() { Stdio::Out.FlushQuietly(); }
-void FlushErr() { Stdio::Err.FlushQuietly(); }
-
-// Registered first, so run last: standard output, then standard error.
-using Action = void (*)();
-constinit Action actions[kMaxActions] = {FlushErr, FlushOut};
-constinit int numActions = 2;
-
-}  // namespace
-
-void AtExit(void (*action)()) {
-  RT_CHECK(numActions < kMaxActions, "too many exit actions");
-  actions[numActions++] = action;
-}
 
 void RunExitActions() noexcept {
-  while (numActions > 0) actions[--numActions]();
+  static bool ran = false;
+  if (ran) return;
+  ran = true;
+  Stdio::Out.FlushQuietly();
+  Stdio::Err.FlushQuietly();
 }
 
 void Exit(int status) noexcept {
@@ -42,8 +28,7 @@ void Fatal(const char* kind, const char* file, int line) noexcept {
   int n =
       std::snprintf(report, sizeof report,
                     "\n\n***\n*** runtime error:\n***    %s at %s:%d\n***\n\n", kind, file, line);
-  if (n > 0)
-    Stdio::Err.PutQuietly(report, static_cast<size_t>(n) < sizeof report ? n : sizeof report - 1);
+  if (n > 0) Stdio::Err.PutQuietly(report, std::min(static_cast<size_t>(n), sizeof report - 1));
   RunExitActions();
   std::abort();
 }

@@ -9,9 +9,8 @@ namespace RT {
 
 [[noreturn]] void Fatal(const char* kind, const char* file, int line) noexcept;
 
-// Exit actions run in reverse order of registration, each at most once, at Exit and on a
-// fatal failure. The flushes of standard output and then standard error always run last.
-void AtExit(void (*action)());
+// The exit actions, at Exit and on a fatal failure, once: standard output is flushed, then
+// standard error; errors of these flushes are ignored.
 void RunExitActions() noexcept;
 [[noreturn]] void Exit(int status) noexcept;
 
