@@ -247,7 +247,7 @@ template <Op op>
   if (w < n.id) return b;
   if (w == n.id) return op == Op::MakeTrue ? n.l : n.r;
 
-  Probe probe = RootOf(n.id).cache[static_cast<int>(op)].Find(Pair{{b, v}});
+  Probe probe = CacheOf(b, op).Find(Pair{{b, v}});
   if (probe.found) return probe.value;
   return ExpandRestrict<op>(b, v, w, probe.head);
 }
