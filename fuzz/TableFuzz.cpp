@@ -190,17 +190,9 @@ void CheckIteration(BDDTripleHash::Default& tbl, const Model& m, size_t limit) {
   CHECK(i == want.size() || i == limit, "iteration ends after %zu of %zu entries", i, want.size());
 }
 
-// Where Find would put k, against the model's bucket: once the bucket array exists (an
-// iteration makes it), chain heads lie at their bucket's offset from bucket 0, where the
-// pair (TRUE, TRUE) of hash 0 goes.
+// The table's bucket of k against the model's.
 void CheckBucket(BDDTripleHash::Default& tbl, const Model& m, const Pair& k) {
-  Pair ik;
-  T v;
-  tbl.iterate()->next(ik, v);
-  uint32_t* head = tbl.Find(k).head;
-  uint32_t* zero = tbl.Find(Pair{{BDD::True(), BDD::True()}}).head;
-  CHECK(head - zero == static_cast<ptrdiff_t>(m.Bucket(k)), "bucket %td, model %u", head - zero,
-        m.Bucket(k));
+  CHECK(tbl.BucketOf(k) == m.Bucket(k), "bucket %u, model %u", tbl.BucketOf(k), m.Bucket(k));
 }
 
 enum Op : uint8_t {

@@ -12,10 +12,12 @@
 // precision, exactly: the figures they give are part of the table's behaviour.
 //
 // Layout: the entries of all tables of one instance come from one arena and are named by
-// 32-bit indices, 0 being none. A table makes its bucket array only at the put of its
-// (kFew + 1)th entry; until then its entries sit on one list, newest first. Every figure
-// (a key's bucket, the growth, the order of a chain and of iteration) is as if the array
-// had been there from init: the array is filled in that order when it is made.
+// 32-bit indices, 0 being none. One list of entries serves two neighbouring buckets: the
+// chain of a bucket is the subsequence of its entries, and a lookup walks both, which
+// halves the array of list heads that every lookup starts from. A table makes that array
+// only at the put of its (kFew + 1)th entry; until then its entries sit on one list,
+// newest first. Every figure (a key's bucket, the growth, the order of a chain and of
+// iteration) is as if each bucket had had its own chain from init.
 //
 // A failed check ends the process with the fatal report. One thread at a time.
 #pragma once
@@ -139,11 +141,11 @@ class Default final : public Public<Key, Value> {
   int32_t size() override { return numEntries_; }
   std::unique_ptr<Iterator<Key, Value>> iterate() override;
 
-  // The number of buckets (the array need not be made yet) and the thresholds of growth
-  // and shrinking.
+  // The number of buckets, the thresholds of growth and shrinking, and the bucket of a key.
   int32_t NumBuckets() const { return int32_t{1} << logBuckets_; }
   int32_t MaxEntries() const { return maxEntries_; }
   int32_t MinEntries() const { return minEntries_; }
+  uint32_t BucketOf(const K& key) const { return Bucket(key, logBuckets_); }
 
   // The engine's road in: Find walks the key's chain once and keeps its head, where the
   // entry of an absent key goes; Enter puts the absent key there. Between the two
@@ -168,12 +170,16 @@ class Default final : public Public<Key, Value> {
 
   static inline constinit detail::Arena<Entry> arena_;
 
-  uint32_t Bucket(const K& key) const { return Bucket(key, logBuckets_); }
+  // The buckets that share a list: 2^kShare.
+  static constexpr int32_t kShare = 1;
+
   static uint32_t Bucket(const K& key, int32_t logBuckets) {
     uint32_t h = static_cast<uint32_t>(Key::Hash(key));
     return (h * Multiplier) >> (32 - logBuckets);
   }
-  uint32_t* Head(const K& key) { return buckets_ != nullptr ? &buckets_[Bucket(key)] : &few_; }
+  static uint32_t NumLists(int32_t logBuckets) { return uint32_t{1} << (logBuckets - kShare); }
+  uint32_t List(const K& key) const { return Bucket(key, logBuckets_ - kShare); }
+  uint32_t* Head(const K& key) { return buckets_ != nullptr ? &buckets_[List(key)] : &few_; }
   // The index of key's entry on the chain at head, or 0.
   uint32_t Walk(uint32_t head, const K& key) {
     for (uint32_t e = head; e != 0; e = arena_[e].tail) {
@@ -187,7 +193,7 @@ class Default final : public Public<Key, Value> {
   void MakeBuckets();
   void Clear();
 
-  uint32_t* buckets_ = nullptr;  // 2^logBuckets_ chain heads; null until made
+  uint32_t* buckets_ = nullptr;  // NumLists(logBuckets_) list heads; null until made
   uint32_t few_ = 0;             // while buckets_ is null: every entry, newest first
   int32_t numEntries_ = 0;
   int32_t maxEntries_ = 0;
@@ -204,8 +210,8 @@ class DefaultIterator final : public Iterator<Key, Value> {
 
  private:
   Default<Key, Value>& tbl_;
-  uint32_t this_ = 0;
-  int32_t bucket_ = 0;
+  uint32_t this_ = 0;   // on the list of bucket_ - 1, the next entry to look at
+  int32_t bucket_ = 0;  // the bucket after the one being read
   bool done_ = false;
 };
 
@@ -241,7 +247,7 @@ template <class Key, class Value>
 inline void Default<Key, Value>::Enter(uint32_t* head, const K& key, const V& val) {
   if (buckets_ == nullptr && numEntries_ == kFew) {
     MakeBuckets();
-    head = &buckets_[Bucket(key)];
+    head = &buckets_[List(key)];
   }
   uint32_t e = arena_.New();
   arena_[e] = Entry{key, val, *head};
@@ -283,7 +289,7 @@ template <class Key, class Value>
 void Default<Key, Value>::NewBuckets(int32_t logBuckets, bool make) {
   RT_RANGE(logBuckets <= 31);
   uint32_t numBuckets = uint32_t{1} << logBuckets;
-  buckets_ = make ? NewArray(numBuckets) : nullptr;
+  buckets_ = make ? NewArray(NumLists(logBuckets)) : nullptr;
   logBuckets_ = static_cast<uint8_t>(logBuckets);
   auto round = [](float p) { return static_cast<int32_t>(p + 0.5f); };
   maxEntries_ = round(static_cast<float>(numBuckets) * 0.5f);
@@ -291,26 +297,58 @@ void Default<Key, Value>::NewBuckets(int32_t logBuckets, bool make) {
   RT_RANGE(maxEntries_ >= 0 && minEntries_ >= 0);
 }
 
+// Relinks the old chains bucket by bucket, each from its head, every entry becoming the
+// head of its new chain. Doubling: a list feeds two lists, the first two buckets of it the
+// first list and the last two the second, and each bucket's entries keep their order
+// within their list, so a list can be relinked whole. Halving: two lists, four buckets,
+// make one list; the four chains are relinked one after the other.
 template <class Key, class Value>
 void Default<Key, Value>::Rehash(int32_t logBuckets) {
   RT_ASSERT(logBuckets <= 30);
   RT_ASSERT(logBuckets >= minLogBuckets_);
   if (buckets_ == nullptr) MakeBuckets();
   uint32_t* old = buckets_;
-  uint32_t oldCount = uint32_t{1} << logBuckets_;
+  const int32_t oldLog = logBuckets_;
+  const uint32_t oldLists = NumLists(oldLog);
   NewBuckets(logBuckets, true);
-  // The old array is read in order but its entries lie anywhere: fetch them ahead.
-  constexpr uint32_t kAhead = 64;
-  for (uint32_t i = 0; i < oldCount; ++i) {
-    if (i + kAhead < oldCount && old[i + kAhead] != 0) __builtin_prefetch(&arena_[old[i + kAhead]]);
-    uint32_t e = old[i];  // the old array is dropped whole: its heads need no clearing
+  auto relink = [this](uint32_t e) {
     while (e != 0) {
       Entry& entry = arena_[e];
-      uint32_t& head = buckets_[Bucket(entry.key)];
+      uint32_t& head = buckets_[List(entry.key)];
       uint32_t next = entry.tail;
       entry.tail = head;
       head = e;
       e = next;
+    }
+  };
+  if (logBuckets > oldLog) {
+    // The old array is read in order but its entries lie anywhere: fetch them ahead.
+    constexpr uint32_t kAhead = 64;
+    for (uint32_t i = 0; i < oldLists; ++i) {
+      if (i + kAhead < oldLists && old[i + kAhead] != 0) {
+        __builtin_prefetch(&arena_[old[i + kAhead]]);
+      }
+      relink(old[i]);  // the old array is dropped whole: its heads need no clearing
+    }
+  } else {
+    for (uint32_t i = 0; i < oldLists; ++i) {
+      for (uint32_t bucket = i << kShare; bucket < (i + 1) << kShare; ++bucket) {
+        // The entries of bucket in their order, taken off the old list.
+        uint32_t chain = 0;
+        uint32_t* tail = &chain;
+        for (uint32_t* link = &old[i]; *link != 0;) {
+          Entry& entry = arena_[*link];
+          if (Bucket(entry.key, oldLog) != bucket) {
+            link = &entry.tail;
+            continue;
+          }
+          *tail = *link;
+          tail = &entry.tail;
+          *link = entry.tail;
+        }
+        *tail = 0;
+        relink(chain);
+      }
     }
   }
   delete[] old;
@@ -324,10 +362,10 @@ void Default<Key, Value>::MakeBuckets() {
   int32_t n = 0;
   for (uint32_t e = few_; e != 0; e = arena_[e].tail) entries[n++] = e;
   few_ = 0;
-  buckets_ = NewArray(uint32_t{1} << logBuckets_);
+  buckets_ = NewArray(NumLists(logBuckets_));
   while (n > 0) {
     uint32_t e = entries[--n];
-    uint32_t& head = buckets_[Bucket(arena_[e].key)];
+    uint32_t& head = buckets_[List(arena_[e].key)];
     arena_[e].tail = head;
     head = e;
   }
@@ -346,7 +384,7 @@ void Default<Key, Value>::Clear() {
   freeChain(few_);
   few_ = 0;
   if (buckets_ != nullptr) {
-    for (int32_t i = 0; i < NumBuckets(); ++i) freeChain(buckets_[i]);
+    for (uint32_t i = 0; i < NumLists(logBuckets_); ++i) freeChain(buckets_[i]);
     delete[] buckets_;
     buckets_ = nullptr;
   }
@@ -375,18 +413,21 @@ std::unique_ptr<Iterator<Key, Value>> Default<Key, Value>::iterate() {
 
 template <class Key, class Value>
 bool DefaultIterator<Key, Value>::next(typename Key::T& k, typename Value::T& v) {
+  using Tbl = Default<Key, Value>;
   if (tbl_.buckets_ == nullptr) tbl_.MakeBuckets();
-  while (this_ == 0 && bucket_ < tbl_.NumBuckets()) {
-    this_ = tbl_.buckets_[bucket_];
-    RT_RANGE(bucket_ < INT32_MAX);
+  for (;;) {
+    while (this_ != 0) {
+      const auto& entry = Tbl::arena_[this_];
+      this_ = entry.tail;
+      if (Tbl::Bucket(entry.key, tbl_.logBuckets_) == static_cast<uint32_t>(bucket_ - 1)) {
+        k = entry.key;
+        v = entry.value;
+        return true;
+      }
+    }
+    if (bucket_ == tbl_.NumBuckets()) break;
+    this_ = tbl_.buckets_[bucket_ >> Tbl::kShare];
     ++bucket_;
-  }
-  if (this_ != 0) {
-    const auto& entry = Default<Key, Value>::arena_[this_];
-    k = entry.key;
-    v = entry.value;
-    this_ = entry.tail;
-    return true;
   }
   RT_ASSERT(!done_);
   done_ = true;

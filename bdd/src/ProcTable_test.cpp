@@ -325,24 +325,20 @@ TEST(ProcTableTest, InitSizesTheTableFromTheHint) {
   }
 }
 
-// A bucket's head, relative to bucket 0 where the pair (TRUE, TRUE) with hash 0 lies.
+// The pair (TRUE, TRUE) has hash 0 and so bucket 0 at every size.
 TEST(ProcTableTest, ThePairTrueFalseFallsInItsFibonacciBucket) {
   const Pair zero{{BDD::True(), BDD::True()}};
   const Pair tf{{BDD::True(), BDD::False()}};
   const struct {
     int32_t hint, buckets;
-    ptrdiff_t bucket;
+    uint32_t bucket;
   } cases[] = {{128, 512, 243}, {64, 256, 121}, {0, 16, 7}};
   for (const auto& c : cases) {
     Table tbl;
     tbl.init(c.hint);
     ASSERT_EQ(tbl.NumBuckets(), c.buckets);
-    Pair k;
-    BDD::T v;
-    ASSERT_FALSE(tbl.iterate()->next(k, v));  // makes the bucket array
-    uint32_t* h0 = tbl.Find(zero).head;
-    uint32_t* h1 = tbl.Find(tf).head;
-    EXPECT_EQ(h1 - h0, c.bucket) << c.buckets << " buckets";
+    EXPECT_EQ(tbl.BucketOf(zero), 0u);
+    EXPECT_EQ(tbl.BucketOf(tf), c.bucket) << c.buckets << " buckets";
   }
 }
 
