@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "BDDDepends.h"
@@ -24,6 +25,7 @@
 #include "BDDTextTbl.h"
 #include "BDDTripleHash.h"
 #include "MirselDef.h"
+#include "Pages.h"
 #include "RT.h"
 #include "Ref.h"
 
@@ -63,7 +65,8 @@ struct Root {
   BDDTripleHash::Default cache[5];
 };
 
-// Records of a fixed size in chunks that never move, indexed up to limit.
+// Records of a fixed size in chunks that never move, indexed up to limit. Records that
+// hold objects of the heap stay in the heap, where a leak checker looks for references.
 template <class R, int kChunkBits, uint64_t kLimit>
 class Store {
  public:
@@ -72,7 +75,10 @@ class Store {
   R* Slot(uint32_t i) {
     R*& chunk = chunks_[i >> kChunkBits];
     if (chunk == nullptr) {
-      chunk = static_cast<R*>(::operator new(sizeof(R) << kChunkBits, std::nothrow));
+      constexpr size_t kBytes = sizeof(R) << kChunkBits;
+      chunk = static_cast<R*>(std::is_trivially_destructible_v<R>
+                                  ? Pages::Get(kBytes)
+                                  : ::operator new(kBytes, std::nothrow));
       RT_CHECK(chunk != nullptr, "out of memory");
     }
     return &chunk[i & kMask];
@@ -84,7 +90,7 @@ class Store {
 };
 
 // Nodes by handle (tag + 1, up to 2^31), variable records by id (up to 2^31 - 1).
-constinit Store<Node, 16, uint64_t{1} << 31> nodes;
+constinit Store<Node, 19, uint64_t{1} << 31> nodes;
 constinit Store<Root, 12, (uint64_t{1} << 31) - 1> roots;
 
 constinit std::mutex mu;

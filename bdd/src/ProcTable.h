@@ -25,9 +25,9 @@
 #include <stdint.h>
 
 #include <memory>
-#include <new>
 #include <type_traits>
 
+#include "Pages.h"
 #include "RT.h"
 
 namespace ProcTable {
@@ -95,7 +95,7 @@ class Arena {
     RT_CHECK(next_ < kLimit, "out of memory");
     E*& chunk = chunks_[next_ >> kChunkBits];
     if (chunk == nullptr) {
-      chunk = static_cast<E*>(::operator new(sizeof(E) << kChunkBits, std::nothrow));
+      chunk = static_cast<E*>(Pages::Get(sizeof(E) << kChunkBits));
       RT_CHECK(chunk != nullptr, "out of memory");
     }
     return next_++;
@@ -107,7 +107,7 @@ class Arena {
   }
 
  private:
-  static constexpr int kChunkBits = 14;
+  static constexpr int kChunkBits = 17;
   static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
   static constexpr uint32_t kLimit = 1u << 31;
   E* chunks_[kLimit >> kChunkBits] = {};
@@ -187,7 +187,14 @@ class Default final : public Public<Key, Value> {
     }
     return 0;
   }
-  static uint32_t* NewArray(uint32_t numBuckets) { return new uint32_t[numBuckets](); }
+  static uint32_t* NewArray(uint32_t numLists) {
+    auto* array = static_cast<uint32_t*>(Pages::Get(size_t{numLists} * sizeof(uint32_t)));
+    RT_CHECK(array != nullptr, "out of memory");
+    return array;
+  }
+  static void FreeArray(uint32_t* array, uint32_t numLists) {
+    Pages::Put(array, size_t{numLists} * sizeof(uint32_t));
+  }
   void NewBuckets(int32_t logBuckets, bool make);
   void Rehash(int32_t logBuckets);
   void MakeBuckets();
@@ -351,7 +358,7 @@ void Default<Key, Value>::Rehash(int32_t logBuckets) {
       }
     }
   }
-  delete[] old;
+  FreeArray(old, oldLists);
 }
 
 // Makes the bucket array for the entries on the list, so that each chain holds its
@@ -385,7 +392,7 @@ void Default<Key, Value>::Clear() {
   few_ = 0;
   if (buckets_ != nullptr) {
     for (uint32_t i = 0; i < NumLists(logBuckets_); ++i) freeChain(buckets_[i]);
-    delete[] buckets_;
+    FreeArray(buckets_, NumLists(logBuckets_));
     buckets_ = nullptr;
   }
   numEntries_ = 0;

@@ -1,0 +1,158 @@
+#include "Pages.h"
+
+#include <stdint.h>
+#include <string.h>
+#include <sys/mman.h>
+
+#include <bit>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "RT.h"
+
+namespace Pages {
+namespace {
+
+constexpr size_t kHuge = size_t{2} << 20;
+
+// Blocks of kUnit << c bytes, c < kClasses, come from regions of kRegion bytes by the
+// buddy system: a block given back merges with its free buddy, so that the memory of many
+// small blocks can serve one large one.
+constexpr size_t kUnit = size_t{4} << 10;
+constexpr int kClasses = 13;
+constexpr size_t kRegion = kUnit << kClasses;  // 32 MiB
+constexpr size_t kUnits = kRegion / kUnit;
+
+// Fresh zeroed memory aligned to align, in huge pages if the system grants them.
+void* Map(size_t size, size_t align) {
+  void* mapped =
+      mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + align - 1) & ~(uintptr_t{align} - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const uintptr_t end = start + size + align;
+  if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+  void* block = reinterpret_cast<void*>(aligned);
+  madvise(block, size, MADV_HUGEPAGE);  // a hint: without it the pages are small
+  return block;
+}
+
+struct Free {
+  Free* prev;
+  Free* next;
+};
+
+// Of each unit of a region: whether a free block starts there, its class, and whether it
+// was ever written.
+struct Mark {
+  uint8_t free : 1;
+  uint8_t dirty : 1;
+  uint8_t cls : 6;
+};
+
+struct Region {
+  uintptr_t base;
+  std::vector<Mark> marks;
+};
+
+constinit std::mutex mu;
+constinit Free* lists[kClasses + 1] = {};
+std::vector<Region>* regions = nullptr;  // made at the first block
+
+int ClassOf(size_t bytes) { return std::countr_zero(std::bit_ceil((bytes + kUnit - 1) / kUnit)); }
+
+Region& RegionOf(uintptr_t block) {
+  const uintptr_t base = block & ~(uintptr_t{kRegion} - 1);
+  for (Region& r : *regions) {
+    if (r.base == base) return r;
+  }
+  RT_ASSERT(false);  // not a block of ours
+  std::abort();
+}
+
+void Push(Region& r, uintptr_t block, int cls, bool dirty) {
+  auto* f = reinterpret_cast<Free*>(block);
+  f->prev = nullptr;
+  f->next = lists[cls];
+  if (f->next != nullptr) f->next->prev = f;
+  lists[cls] = f;
+  r.marks[(block - r.base) / kUnit] = Mark{1, dirty, static_cast<uint8_t>(cls)};
+}
+
+void Unlink(Region& r, uintptr_t block, int cls) {
+  auto* f = reinterpret_cast<Free*>(block);
+  if (f->prev != nullptr) {
+    f->prev->next = f->next;
+  } else {
+    lists[cls] = f->next;
+  }
+  if (f->next != nullptr) f->next->prev = f->prev;
+  r.marks[(block - r.base) / kUnit] = Mark{};
+}
+
+// A block of class cls, taken from the smallest free block that holds it.
+void* Take(int cls) {
+  int from = cls;
+  while (from <= kClasses && lists[from] == nullptr) ++from;
+  if (from > kClasses) {
+    void* fresh = Map(kRegion, kRegion);
+    if (fresh == nullptr) return nullptr;
+    if (regions == nullptr) regions = new std::vector<Region>;
+    regions->push_back({reinterpret_cast<uintptr_t>(fresh), std::vector<Mark>(kUnits)});
+    from = kClasses;
+    Push(regions->back(), reinterpret_cast<uintptr_t>(fresh), from, false);
+  }
+  const auto block = reinterpret_cast<uintptr_t>(lists[from]);
+  Region& r = RegionOf(block);
+  const bool dirty = r.marks[(block - r.base) / kUnit].dirty;
+  Unlink(r, block, from);
+  while (from > cls) {  // the upper halves stay free
+    --from;
+    Push(r, block + (kUnit << from), from, dirty);
+  }
+  // A block never written holds only the list links it had while free.
+  memset(reinterpret_cast<void*>(block), 0, dirty ? kUnit << cls : sizeof(Free));
+  return reinterpret_cast<void*>(block);
+}
+
+}  // namespace
+
+void* Get(size_t bytes) {
+  if (bytes < kUnit) return std::calloc(1, bytes);
+  const int cls = ClassOf(bytes);
+  if (cls >= kClasses) {
+    const size_t size = (bytes + kHuge - 1) & ~(kHuge - 1);
+    return size < bytes ? nullptr : Map(size, kHuge);
+  }
+  std::lock_guard<std::mutex> lock(mu);
+  return Take(cls);
+}
+
+void Put(void* block, size_t bytes) {
+  if (block == nullptr) return;
+  if (bytes < kUnit) {
+    std::free(block);
+    return;
+  }
+  int cls = ClassOf(bytes);
+  if (cls >= kClasses) {
+    munmap(block, (bytes + kHuge - 1) & ~(kHuge - 1));
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mu);
+  auto at = reinterpret_cast<uintptr_t>(block);
+  Region& r = RegionOf(at);
+  while (cls < kClasses) {
+    const uintptr_t buddy = r.base + ((at - r.base) ^ (kUnit << cls));
+    const Mark m = r.marks[(buddy - r.base) / kUnit];
+    if (!m.free || m.cls != cls) break;
+    Unlink(r, buddy, cls);
+    at = at < buddy ? at : buddy;
+    ++cls;
+  }
+  Push(r, at, cls, true);
+}
+
+}  // namespace Pages

@@ -1,0 +1,78 @@
+#include "Pages.h"
+
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+bool AllZero(const void* block, size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(block);
+  return std::all_of(p, p + bytes, [](unsigned char c) { return c == 0; });
+}
+
+// Blocks of mixed sizes, each filled with its own byte while it lives: every Get is zeroed
+// and no two live blocks overlap.
+TEST(PagesTest, BlocksAreZeroedAndApart) {
+  struct Live {
+    unsigned char* p;
+    size_t bytes;
+    unsigned char fill;
+  };
+  const size_t sizes[] = {100,
+                          4096,
+                          5000,
+                          65536,
+                          300000,
+                          size_t{2} << 20,
+                          size_t{5} << 20,
+                          size_t{20} << 20,
+                          size_t{40} << 20};
+  std::mt19937 rng(7);
+  std::vector<Live> live;
+  for (int step = 0; step < 600; ++step) {
+    if (!live.empty() && rng() % 3 == 0) {
+      const size_t i = rng() % live.size();
+      const Live b = live[i];
+      ASSERT_TRUE(std::all_of(b.p, b.p + b.bytes, [&](unsigned char c) { return c == b.fill; }))
+          << "a block of " << b.bytes << " bytes was written by another";
+      Pages::Put(b.p, b.bytes);
+      live.erase(live.begin() + static_cast<ptrdiff_t>(i));
+      continue;
+    }
+    const size_t bytes = sizes[rng() % (step % 50 == 0 ? std::size(sizes) : std::size(sizes) - 2)];
+    auto* p = static_cast<unsigned char*>(Pages::Get(bytes));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(AllZero(p, bytes)) << bytes << " bytes";
+    const auto fill = static_cast<unsigned char>(step % 255 + 1);
+    memset(p, fill, bytes);
+    live.push_back({p, bytes, fill});
+  }
+  for (const Live& b : live) {
+    ASSERT_TRUE(std::all_of(b.p, b.p + b.bytes, [&](unsigned char c) { return c == b.fill; }));
+    Pages::Put(b.p, b.bytes);
+  }
+}
+
+// Small blocks given back merge, so their memory serves a block of 16 MiB.
+TEST(PagesTest, SmallBlocksGivenBackServeALargeOne) {
+  std::vector<void*> small;
+  for (int i = 0; i < 8192; ++i) {
+    small.push_back(Pages::Get(4096));
+    memset(small.back(), 0xFF, 4096);
+  }
+  const std::set<void*> given(small.begin(), small.end());
+  for (void* p : small) Pages::Put(p, 4096);
+  const size_t large = size_t{16} << 20;
+  void* p = Pages::Get(large);
+  EXPECT_TRUE(given.count(p)) << "the large block came from fresh memory";
+  EXPECT_TRUE(AllZero(p, large));
+  Pages::Put(p, large);
+}
+
+}  // namespace
