@@ -130,7 +130,7 @@ class Default : public Public<Key, Value> {
       }
     }
   }
-  // count slots holding the present entries and no deleted ones.
+  // Remakes the array with count slots, holding the present entries and no deleted ones.
   void Resize(size_t count) {
     std::vector<Slot> old(std::move(slots_));
     slots_.assign(count, Slot{});

@@ -24,13 +24,16 @@ constexpr int kClasses = 13;
 constexpr size_t kRegion = kUnit << kClasses;  // 32 MiB
 constexpr size_t kUnits = kRegion / kUnit;
 
+// n rounded up to a multiple of to, a power of two.
+constexpr uintptr_t RoundUp(uintptr_t n, uintptr_t to) { return (n + to - 1) & ~(to - 1); }
+
 // Fresh zeroed memory aligned to align, in huge pages if the system grants them.
 void* Map(size_t size, size_t align) {
   void* mapped =
       mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t aligned = (start + align - 1) & ~(uintptr_t{align} - 1);
+  const uintptr_t aligned = RoundUp(start, align);
   if (aligned > start) munmap(mapped, aligned - start);
   const uintptr_t end = start + size + align;
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
@@ -55,6 +58,7 @@ struct Mark {
 struct Region {
   uintptr_t base;
   std::vector<Mark> marks;
+  Mark& MarkOf(uintptr_t block) { return marks[(block - base) / kUnit]; }
 };
 
 constinit std::mutex mu;
@@ -68,8 +72,7 @@ Region& RegionOf(uintptr_t block) {
   for (Region& r : *regions) {
     if (r.base == base) return r;
   }
-  RT_ASSERT(false);  // not a block of ours
-  std::abort();
+  RT::Fatal("assertion failed", __FILE__, __LINE__);  // not a block of ours
 }
 
 void Push(Region& r, uintptr_t block, int cls, bool dirty) {
@@ -78,7 +81,7 @@ void Push(Region& r, uintptr_t block, int cls, bool dirty) {
   f->next = lists[cls];
   if (f->next != nullptr) f->next->prev = f;
   lists[cls] = f;
-  r.marks[(block - r.base) / kUnit] = Mark{1, dirty, static_cast<uint8_t>(cls)};
+  r.MarkOf(block) = Mark{1, dirty, static_cast<uint8_t>(cls)};
 }
 
 void Unlink(Region& r, uintptr_t block, int cls) {
@@ -89,7 +92,7 @@ void Unlink(Region& r, uintptr_t block, int cls) {
     lists[cls] = f->next;
   }
   if (f->next != nullptr) f->next->prev = f->prev;
-  r.marks[(block - r.base) / kUnit] = Mark{};
+  r.MarkOf(block) = Mark{};
 }
 
 // A block of class cls, taken from the smallest free block that holds it.
@@ -106,7 +109,7 @@ void* Take(int cls) {
   }
   const auto block = reinterpret_cast<uintptr_t>(lists[from]);
   Region& r = RegionOf(block);
-  const bool dirty = r.marks[(block - r.base) / kUnit].dirty;
+  const bool dirty = r.MarkOf(block).dirty;
   Unlink(r, block, from);
   while (from > cls) {  // the upper halves stay free
     --from;
@@ -123,7 +126,7 @@ void* Get(size_t bytes) {
   if (bytes < kUnit) return std::calloc(1, bytes);
   const int cls = ClassOf(bytes);
   if (cls >= kClasses) {
-    const size_t size = (bytes + kHuge - 1) & ~(kHuge - 1);
+    const size_t size = RoundUp(bytes, kHuge);
     return size < bytes ? nullptr : Map(size, kHuge);
   }
   std::lock_guard<std::mutex> lock(mu);
@@ -138,7 +141,7 @@ void Put(void* block, size_t bytes) {
   }
   int cls = ClassOf(bytes);
   if (cls >= kClasses) {
-    munmap(block, (bytes + kHuge - 1) & ~(kHuge - 1));
+    munmap(block, RoundUp(bytes, kHuge));
     return;
   }
   std::lock_guard<std::mutex> lock(mu);
@@ -146,7 +149,7 @@ void Put(void* block, size_t bytes) {
   Region& r = RegionOf(at);
   while (cls < kClasses) {
     const uintptr_t buddy = r.base + ((at - r.base) ^ (kUnit << cls));
-    const Mark m = r.marks[(buddy - r.base) / kUnit];
+    const Mark m = r.MarkOf(buddy);
     if (!m.free || m.cls != cls) break;
     Unlink(r, buddy, cls);
     at = at < buddy ? at : buddy;
