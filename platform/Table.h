@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -66,6 +67,7 @@ class Default : public Public<Key, Value> {
     size_t slots = kMinSlots;
     while (slots < 2 * static_cast<size_t>(sizeHint)) slots *= 2;
     slots_.clear();  // made empty, not rehashed
+    size_ = 0;
     Resize(slots);
     return *this;
   }
@@ -89,7 +91,7 @@ class Default : public Public<Key, Value> {
       i = Find(k);
     }
     if (slots_[i].state == kEmpty) ++used_;
-    slots_[i] = Slot{k, v, kFull};
+    slots_[i] = Slot{k, kFull, v};
     ++size_;
     return false;
   }
@@ -97,7 +99,7 @@ class Default : public Public<Key, Value> {
     Slot& slot = slots_[Find(k)];
     if (slot.state != kFull) return false;
     v = std::move(slot.value);
-    slot = Slot{K(), V(), kDeleted};
+    slot = Slot{K(), kDeleted, V()};
     --size_;
     return true;
   }
@@ -108,10 +110,10 @@ class Default : public Public<Key, Value> {
 
  private:
   enum State : uint8_t { kEmpty, kFull, kDeleted };
-  struct Slot {
+  struct Slot {  // the state beside the key, in what padding it leaves
     K key{};
-    V value{};
     State state = kEmpty;
+    V value{};
   };
   enum : size_t { kMinSlots = 16 };
 
@@ -120,7 +122,7 @@ class Default : public Public<Key, Value> {
   size_t Find(const K& k) const {
     size_t mask = slots_.size() - 1;
     size_t hole = SIZE_MAX;
-    for (size_t i = (static_cast<uint32_t>(keyHash(k)) * 0x9E3779B9u) & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(k);; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.state == kEmpty) return hole != SIZE_MAX ? hole : i;
       if (slot.state == kDeleted) {
@@ -130,17 +132,24 @@ class Default : public Public<Key, Value> {
       }
     }
   }
+  // Fibonacci hashing: the top bits of the product, which every bit of the hash moves.
+  size_t Home(const K& k) const {
+    uint64_t h = static_cast<uint32_t>(keyHash(k)) * uint64_t{0x9E3779B97F4A7C15u};
+    return static_cast<size_t>(h >> shift_);
+  }
   // Remakes the array with count slots, holding the present entries and no deleted ones.
   void Resize(size_t count) {
     std::vector<Slot> old(std::move(slots_));
-    slots_.assign(count, Slot{});
-    size_ = used_ = 0;
+    slots_ = std::vector<Slot>(count);
+    shift_ = 64 - std::countr_zero(count);
+    size_t mask = count - 1;
     for (Slot& slot : old) {
       if (slot.state != kFull) continue;
-      slots_[Find(slot.key)] = std::move(slot);
-      ++size_;
-      ++used_;
+      size_t i = Home(slot.key);  // the keys are distinct and no slot is deleted
+      while (slots_[i].state != kEmpty) i = (i + 1) & mask;
+      slots_[i] = std::move(slot);
     }
+    used_ = size_;
   }
 
   class SlotIterator final : public Iterator<Key, Value> {
@@ -163,6 +172,7 @@ class Default : public Public<Key, Value> {
   std::vector<Slot> slots_;
   size_t size_ = 0;  // full slots
   size_t used_ = 0;  // full and deleted slots
+  int shift_ = 64;   // 64 - log2 of the number of slots
 };
 
 }  // namespace Table
