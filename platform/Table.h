@@ -53,7 +53,9 @@ class Public : public T<Key, Value> {
 };
 
 // Open addressing with linear probing over a power-of-two array that is at most half full,
-// deleted slots included, so that every probe soon meets an empty slot.
+// deleted slots included, so that every probe soon meets an empty slot. A full array grows
+// fourfold: a table that is filled one entry at a time, like the visited set of a walk, is
+// rebuilt half as often as by doubling, and each rebuild writes every entry at random.
 template <class Key, class Value>
 class Default : public Public<Key, Value> {
  public:
@@ -87,7 +89,7 @@ class Default : public Public<Key, Value> {
       return true;
     }
     if (2 * (used_ + 1) > slots_.size()) {
-      Resize(4 * (size_ + 1) > slots_.size() ? 2 * slots_.size() : slots_.size());
+      Resize(4 * (size_ + 1) > slots_.size() ? 4 * slots_.size() : slots_.size());
       i = Find(k);
     }
     if (slots_[i].state == kEmpty) ++used_;
