@@ -65,8 +65,8 @@ struct Root {
   BDDTripleHash::Default cache[5];
 };
 
-// Records of a fixed size in chunks that never move, indexed up to limit. Records that
-// hold objects of the heap stay in the heap, where a leak checker looks for references.
+// Variable records by id, in chunks that never move. They hold objects of the heap (texts,
+// tables), so they stay in the heap, where a leak checker looks for references.
 template <class R, int kChunkBits, uint64_t kLimit>
 class Store {
  public:
@@ -75,10 +75,7 @@ class Store {
   R* Slot(uint32_t i) {
     R*& chunk = chunks_[i >> kChunkBits];
     if (chunk == nullptr) {
-      constexpr size_t kBytes = sizeof(R) << kChunkBits;
-      chunk = static_cast<R*>(std::is_trivially_destructible_v<R>
-                                  ? Pages::Get(kBytes)
-                                  : ::operator new(kBytes, std::nothrow));
+      chunk = static_cast<R*>(::operator new(sizeof(R) << kChunkBits, std::nothrow));
       RT_CHECK(chunk != nullptr, "out of memory");
     }
     return &chunk[i & kMask];
@@ -90,7 +87,7 @@ class Store {
 };
 
 // Nodes by handle (tag + 1, up to 2^31), variable records by id (up to 2^31 - 1).
-constinit Store<Node, 19, uint64_t{1} << 31> nodes;
+constinit Pages::Records<Node, (uint64_t{1} << 31) + 1, 19> nodes;
 constinit Store<Root, 12, (uint64_t{1} << 31) - 1> roots;
 
 constinit std::mutex mu;
@@ -108,7 +105,7 @@ T NewNode() {
   RT_CHECK(nextTag >= 0, "value out of range: node tags exhausted");
   uint32_t bits = static_cast<uint32_t>(nextTag) + 1;
   nextTag = static_cast<int32_t>(bits);  // past 2^31 - 1 it wraps to -2^31
-  nodes.Slot(bits);
+  nodes.Reach(bits);
   return Access::Handle(bits);
 }
 

@@ -27,10 +27,11 @@ constexpr size_t kUnits = kRegion / kUnit;
 // n rounded up to a multiple of to, a power of two.
 constexpr uintptr_t RoundUp(uintptr_t n, uintptr_t to) { return (n + to - 1) & ~(to - 1); }
 
-// Fresh zeroed memory aligned to align, in huge pages if the system grants them.
-void* Map(size_t size, size_t align) {
-  void* mapped =
-      mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// Fresh zeroed memory aligned to align, in huge pages if the system grants them; with
+// prot PROT_NONE, address space only.
+void* Map(size_t size, size_t align, int prot = PROT_READ | PROT_WRITE) {
+  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (prot == PROT_NONE ? MAP_NORESERVE : 0);
+  void* mapped = mmap(nullptr, size + align, prot, flags, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<uintptr_t>(mapped);
   const uintptr_t aligned = RoundUp(start, align);
@@ -121,6 +122,12 @@ void* Take(int cls) {
 }
 
 }  // namespace
+
+void* Reserve(size_t bytes) { return Map(RoundUp(bytes, kHuge), kHuge, PROT_NONE); }
+
+bool Commit(void* block, size_t bytes) {
+  return mprotect(block, bytes, PROT_READ | PROT_WRITE) == 0;
+}
 
 void* Get(size_t bytes) {
   if (bytes < kUnit) return std::calloc(1, bytes);

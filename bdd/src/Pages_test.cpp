@@ -75,4 +75,35 @@ TEST(PagesTest, SmallBlocksGivenBackServeALargeOne) {
   Pages::Put(p, large);
 }
 
+// Records of both layouts, reached a few at a time across many commit steps and chunks:
+// each is zero when first reached, keeps what was written into it, and never moves.
+template <class Records>
+class RecordsTest : public testing::Test {};
+
+struct Rec {
+  uint32_t a, b, c;  // 12 bytes, so records straddle steps and pages
+};
+using Layouts = testing::Types<Pages::FlatRecords<Rec, uint64_t{1} << 31, 10>,
+                               Pages::ChunkedRecords<Rec, uint64_t{1} << 31, 10>>;
+TYPED_TEST_SUITE(RecordsTest, Layouts);
+
+TYPED_TEST(RecordsTest, ReachedRecordsAreZeroedKeptAndStill) {
+  static TypeParam records;  // its layout may be large: not on the stack
+  const uint64_t kCount = 600000;  // past 3 steps of 2 MiB, past 500 chunks of 2^10
+  Rec* first = nullptr;
+  for (uint64_t i = 0; i < kCount; ++i) {
+    records.Reach(i);
+    Rec& r = records[i];
+    ASSERT_TRUE(r.a == 0 && r.b == 0 && r.c == 0) << "record " << i;
+    r = Rec{static_cast<uint32_t>(i), ~static_cast<uint32_t>(i), 7};
+    if (i == 0) first = &r;
+  }
+  EXPECT_EQ(&records[0], first);
+  for (uint64_t i = 0; i < kCount; ++i) {
+    const Rec& r = records[i];
+    ASSERT_TRUE(r.a == static_cast<uint32_t>(i) && r.b == ~static_cast<uint32_t>(i) && r.c == 7)
+        << "record " << i;
+  }
+}
+
 }  // namespace

@@ -25,7 +25,6 @@
 #include <stdint.h>
 
 #include <memory>
-#include <type_traits>
 
 #include "Pages.h"
 #include "RT.h"
@@ -82,9 +81,7 @@ struct Entry {
 template <class E>
 class Arena {
  public:
-  static_assert(std::is_trivially_copyable_v<E> && std::is_trivially_destructible_v<E>);
-
-  E& operator[](uint32_t i) { return chunks_[i >> kChunkBits][i & kChunkMask]; }
+  E& operator[](uint32_t i) { return entries_[i]; }
 
   uint32_t New() {
     if (free_ != 0) {
@@ -93,11 +90,7 @@ class Arena {
       return i;
     }
     RT_CHECK(next_ < kLimit, "out of memory");
-    E*& chunk = chunks_[next_ >> kChunkBits];
-    if (chunk == nullptr) {
-      chunk = static_cast<E*>(Pages::Get(sizeof(E) << kChunkBits));
-      RT_CHECK(chunk != nullptr, "out of memory");
-    }
+    entries_.Reach(next_);
     return next_++;
   }
 
@@ -107,10 +100,8 @@ class Arena {
   }
 
  private:
-  static constexpr int kChunkBits = 17;
-  static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
   static constexpr uint32_t kLimit = 1u << 31;
-  E* chunks_[kLimit >> kChunkBits] = {};
+  Pages::Records<E, kLimit, 17> entries_;
   uint32_t next_ = 1;  // 0 is none
   uint32_t free_ = 0;
 };
