@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -83,8 +84,11 @@ class RecordsTest : public testing::Test {};
 struct Rec {
   uint32_t a, b, c;  // 12 bytes, so records straddle steps and pages
 };
-using Layouts = testing::Types<Pages::FlatRecords<Rec, uint64_t{1} << 31, 10>,
-                               Pages::ChunkedRecords<Rec, uint64_t{1} << 31, 10>>;
+constexpr uint64_t kLimit = uint64_t{1} << 31;
+using Chunked = Pages::ChunkedRecords<Rec, kLimit, 10>;
+using Layouts = std::conditional_t<(sizeof(void*) >= 8),  // a flat range needs 64-bit addresses
+                                   testing::Types<Pages::FlatRecords<Rec, kLimit, 10>, Chunked>,
+                                   testing::Types<Chunked>>;
 TYPED_TEST_SUITE(RecordsTest, Layouts);
 
 TYPED_TEST(RecordsTest, ReachedRecordsAreZeroedKeptAndStill) {
