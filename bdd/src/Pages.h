@@ -32,7 +32,7 @@ bool Commit(void* block, size_t bytes);
 template <class R, uint64_t kLimit, int kChunkBits>
 class FlatRecords {
   static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_destructible_v<R>);
-  static_assert(sizeof(void*) >= 8, "a range for every record needs 64-bit addresses");
+  static_assert(sizeof(R*) >= 8, "a range for every record needs 64-bit addresses");
 
  public:
   R& operator[](uint64_t i) { return base_[i]; }
