@@ -142,7 +142,7 @@ class Default : public Public<Key, Value> {
   // Remakes the array with count slots, holding the present entries and no deleted ones.
   void Resize(size_t count) {
     std::vector<Slot> old(std::move(slots_));
-    slots_ = std::vector<Slot>(count);
+    slots_.assign(count, Slot{});
     shift_ = 64 - std::countr_zero(count);
     size_t mask = count - 1;
     for (Slot& slot : old) {
