@@ -2,7 +2,8 @@
 // so every lookup costs a translation of its address as well as the load: blocks of 4 KiB
 // and more lie in huge pages, which cut that cost where the system grants them. Blocks up
 // to 16 MiB are kept for reuse when given back (a buddy system, so freed small blocks can
-// serve a large one); larger ones go back to the system. Safe from any thread.
+// serve a large one); larger ones go back to the system. The routines are safe from any
+// thread; a Records object is its owner's to guard.
 #pragma once
 
 #include <stddef.h>
@@ -68,8 +69,10 @@ class ChunkedRecords {
   R& operator[](uint64_t i) { return chunks_[i >> kChunkBits][i & kMask]; }
   void Reach(uint64_t i) {
     R*& chunk = chunks_[i >> kChunkBits];
-    if (chunk == nullptr) chunk = static_cast<R*>(Get(sizeof(R) << kChunkBits));
-    RT_CHECK(chunk != nullptr, "out of memory");
+    if (chunk == nullptr) {
+      chunk = static_cast<R*>(Get(sizeof(R) << kChunkBits));
+      RT_CHECK(chunk != nullptr, "out of memory");
+    }
   }
 
  private:
