@@ -99,12 +99,16 @@ Root& RootOf(int32_t id) { return roots[static_cast<uint32_t>(id)]; }
 // A variable node or a constant, as opposed to an interior node.
 bool IsRoot(T a) { return RootOf(NodeOf(a).id).self == a; }
 
-// The next tag, under mu: given out only while the counter has not wrapped.
+// The next tag, under mu: given out only while the counter has not wrapped. The lock
+// guards the counter alone; the node's record is made usable after it.
 T NewNode() {
-  std::lock_guard<std::mutex> lock(mu);
-  RT_CHECK(nextTag >= 0, "value out of range: node tags exhausted");
-  uint32_t bits = static_cast<uint32_t>(nextTag) + 1;
-  nextTag = static_cast<int32_t>(bits);  // past 2^31 - 1 it wraps to -2^31
+  uint32_t bits;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    RT_CHECK(nextTag >= 0, "value out of range: node tags exhausted");
+    bits = static_cast<uint32_t>(nextTag) + 1;
+    nextTag = static_cast<int32_t>(bits);  // past 2^31 - 1 it wraps to -2^31
+  }
   nodes.Reach(bits);
   return Access::Handle(bits);
 }
