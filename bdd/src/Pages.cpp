@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <bit>
 #include <cstdlib>
@@ -123,7 +124,22 @@ void* Take(int cls) {
 
 }  // namespace
 
-void* Reserve(size_t bytes) { return Map(RoundUp(bytes, kHuge), kHuge, PROT_NONE); }
+void* Reserve(size_t& bytes) {
+  size_t size = RoundUp(bytes, kHuge);
+  void* block = Map(size, kHuge, PROT_NONE);
+  // Refused under a limit on address space: an eighth of the limit, or less if that much
+  // is not free, so that most of it stays for the rest of the process.
+  rlimit limit{};
+  if (block == nullptr && getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const size_t eighth = static_cast<size_t>(limit.rlim_cur / 8) & ~(kHuge - 1);
+    for (size = eighth < size ? eighth : size; size >= kHuge; size = (size / 2) & ~(kHuge - 1)) {
+      block = Map(size, kHuge, PROT_NONE);
+      if (block != nullptr) break;
+    }
+  }
+  bytes = block != nullptr ? size : 0;
+  return block;
+}
 
 bool Commit(void* block, size_t bytes) {
   return mprotect(block, bytes, PROT_READ | PROT_WRITE) == 0;

@@ -20,9 +20,11 @@ void* Get(size_t bytes);
 // Gives back what Get(bytes) returned.
 void Put(void* block, size_t bytes);
 
-// Address space for bytes, in huge pages where granted, none of it usable until committed
-// and none of it counted against the system's memory until then; null when refused.
-void* Reserve(size_t bytes);
+// Address space for up to bytes, in huge pages where granted, none of it usable until
+// committed and none of it counted against the system's memory until then. Under a limit
+// on the process's address space the range may be smaller: bytes is set to what was
+// reserved, 0 when nothing was.
+void* Reserve(size_t& bytes);
 // Makes [block, block + bytes) of a reserved range usable and zeroed; false when refused.
 bool Commit(void* block, size_t bytes);
 
@@ -47,16 +49,20 @@ class FlatRecords {
   static constexpr size_t kBytes = (sizeof(R) * kLimit + kStep - 1) / kStep * kStep;
 
   [[gnu::noinline]] void Grow(uint64_t i) {
-    if (base_ == nullptr) base_ = static_cast<R*>(Reserve(kBytes));
-    RT_CHECK(base_ != nullptr, "out of memory");
+    if (base_ == nullptr) {
+      reserved_ = kBytes;
+      base_ = static_cast<R*>(Reserve(reserved_));
+    }
     size_t end = ((i + 1) * sizeof(R) + kStep - 1) / kStep * kStep;
-    RT_CHECK(Commit(reinterpret_cast<char*>(base_) + committed_, end - committed_),
+    RT_CHECK(end <= reserved_ &&
+                 Commit(reinterpret_cast<char*>(base_) + committed_, end - committed_),
              "out of memory");
     committed_ = end;
     usable_ = end / sizeof(R);
   }
 
   R* base_ = nullptr;
+  size_t reserved_ = 0;   // bytes
   size_t committed_ = 0;  // bytes
   uint64_t usable_ = 0;   // records
 };

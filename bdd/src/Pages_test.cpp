@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -109,5 +112,36 @@ TYPED_TEST(RecordsTest, ReachedRecordsAreZeroedKeptAndStill) {
         << "record " << i;
   }
 }
+
+#if UINTPTR_MAX > 0xFFFFFFFFu
+// Under a limit on address space that the whole range would break, a smaller range is
+// reserved and its records still serve; past its end, the fatal report.
+TEST(RecordsDeathTest, AnAddressSpaceLimitShrinksTheRange) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own reservations exceed any such limit";
+#endif
+  using Flat = Pages::FlatRecords<Rec, kLimit, 10>;  // 24 GiB in all
+  auto underLimit = [](uint64_t reach) {
+    // 8 GiB more than the process holds already (other tests' ranges among it).
+    unsigned long long held = 0;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+      std::sscanf(line, "VmSize: %llu kB", &held);
+    }
+    if (status == nullptr || held == 0) std::exit(2);
+    std::fclose(status);
+    const rlim_t bytes = (held << 10) + (rlim_t{8} << 30);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+    static Flat records;
+    records.Reach(reach);
+    records[reach].a = 5;
+    std::exit(records[reach].a == 5 ? 0 : 3);
+  };
+  EXPECT_EXIT(underLimit(1000000), testing::ExitedWithCode(0), "");
+  EXPECT_DEATH(underLimit(kLimit - 1), "out of memory");
+}
+#endif
 
 }  // namespace
