@@ -53,10 +53,9 @@ class FlatRecords {
       reserved_ = kBytes;
       base_ = static_cast<R*>(Reserve(reserved_));
     }
-    size_t end = ((i + 1) * sizeof(R) + kStep - 1) / kStep * kStep;
-    RT_CHECK(end <= reserved_ &&
-                 Commit(reinterpret_cast<char*>(base_) + committed_, end - committed_),
-             "out of memory");
+    const size_t end = ((i + 1) * sizeof(R) + kStep - 1) / kStep * kStep;
+    char* const from = reinterpret_cast<char*>(base_) + committed_;
+    RT_CHECK(end <= reserved_ && Commit(from, end - committed_), "out of memory");
     committed_ = end;
     usable_ = end / sizeof(R);
   }

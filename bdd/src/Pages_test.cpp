@@ -95,7 +95,7 @@ using Layouts = std::conditional_t<(sizeof(void*) >= 8),  // a flat range needs 
 TYPED_TEST_SUITE(RecordsTest, Layouts);
 
 TYPED_TEST(RecordsTest, ReachedRecordsAreZeroedKeptAndStill) {
-  static TypeParam records;  // its layout may be large: not on the stack
+  static TypeParam records;        // its layout may be large: not on the stack
   const uint64_t kCount = 600000;  // past 3 steps of 2 MiB, past 500 chunks of 2^10
   Rec* first = nullptr;
   for (uint64_t i = 0; i < kCount; ++i) {
