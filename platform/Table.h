@@ -137,13 +137,12 @@ class Default : public Public<Key, Value> {
   // Fibonacci hashing: the top bits of the product, which every bit of the hash moves.
   size_t Home(const K& k) const {
     uint64_t h = static_cast<uint32_t>(keyHash(k)) * uint64_t{0x9E3779B97F4A7C15u};
-    return static_cast<size_t>(h >> shift_);
+    return static_cast<size_t>(h >> (64 - std::countr_zero(slots_.size())));
   }
   // Remakes the array with count slots, holding the present entries and no deleted ones.
   void Resize(size_t count) {
     std::vector<Slot> old(std::move(slots_));
     slots_.assign(count, Slot{});
-    shift_ = 64 - std::countr_zero(count);
     size_t mask = count - 1;
     for (Slot& slot : old) {
       if (slot.state != kFull) continue;
@@ -174,7 +173,6 @@ class Default : public Public<Key, Value> {
   std::vector<Slot> slots_;
   size_t size_ = 0;  // full slots
   size_t used_ = 0;  // full and deleted slots
-  int shift_ = 64;   // 64 - log2 of the number of slots
 };
 
 }  // namespace Table

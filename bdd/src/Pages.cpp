@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <mutex>
@@ -131,8 +132,9 @@ void* Reserve(size_t& bytes) {
   // is not free, so that most of it stays for the rest of the process.
   rlimit limit{};
   if (block == nullptr && getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    const size_t eighth = static_cast<size_t>(limit.rlim_cur / 8) & ~(kHuge - 1);
-    for (size = eighth < size ? eighth : size; size >= kHuge; size = (size / 2) & ~(kHuge - 1)) {
+    auto roundDown = [](size_t n) { return n & ~(kHuge - 1); };
+    const size_t eighth = roundDown(static_cast<size_t>(limit.rlim_cur / 8));
+    for (size = std::min(eighth, roundDown(size / 2)); size >= kHuge; size = roundDown(size / 2)) {
       block = Map(size, kHuge, PROT_NONE);
       if (block != nullptr) break;
     }

@@ -46,11 +46,10 @@ class FlatRecords {
 
  private:
   static constexpr size_t kStep = size_t{2} << 20;  // committed at a time
-  static constexpr size_t kBytes = (sizeof(R) * kLimit + kStep - 1) / kStep * kStep;
 
   [[gnu::noinline]] void Grow(uint64_t i) {
     if (base_ == nullptr) {
-      reserved_ = kBytes;
+      reserved_ = sizeof(R) * kLimit;  // rounded up by Reserve
       base_ = static_cast<R*>(Reserve(reserved_));
     }
     const size_t end = ((i + 1) * sizeof(R) + kStep - 1) / kStep * kStep;
