@@ -1,9 +1,11 @@
 #include "Pages.h"
 
+#include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +19,9 @@ namespace Pages {
 namespace {
 
 constexpr size_t kHuge = size_t{2} << 20;
+constexpr size_t kPage = size_t{4} << 10;
+constexpr size_t kStep = kHuge;                 // made usable at a time in a reserved range
+constexpr size_t kFirstMap = size_t{64} << 10;  // the least a growing range maps at first
 
 // Blocks of kUnit << c bytes, c < kClasses, come from regions of kRegion bytes by the
 // buddy system: a block given back merges with its free buddy, so that the memory of many
@@ -123,32 +128,83 @@ void* Take(int cls) {
   return reinterpret_cast<void*>(block);
 }
 
-}  // namespace
-
-void* Reserve(size_t& bytes) {
-  size_t size = RoundUp(bytes, kHuge);
-  void* block = Map(size, kHuge, PROT_NONE);
-  // Refused under a limit on address space: an eighth of the limit, or less if that much
-  // is not free, so that most of it stays for the rest of the process.
+// Whether the process runs under a limit on its address space.
+bool UnderLimit() {
   rlimit limit{};
-  if (block == nullptr && getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    auto roundDown = [](size_t n) { return n & ~(kHuge - 1); };
-    const size_t eighth = roundDown(static_cast<size_t>(limit.rlim_cur / 8));
-    for (size = std::min(eighth, roundDown(size / 2)); size >= kHuge; size = roundDown(size / 2)) {
-      block = Map(size, kHuge, PROT_NONE);
-      if (block != nullptr) break;
-    }
-  }
-  bytes = block != nullptr ? size : 0;
-  return block;
+  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
-bool Commit(void* block, size_t bytes) {
-  return mprotect(block, bytes, PROT_READ | PROT_WRITE) == 0;
+// The address space that the limit leaves free, or SIZE_MAX when that is not known.
+// Read without the heap, which may be short.
+size_t Headroom() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return SIZE_MAX;
+  char text[64];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return SIZE_MAX;
+  text[n] = '\0';
+  const uint64_t held = std::strtoull(text, nullptr, 10) * static_cast<uint64_t>(getpagesize());
+  return held < limit.rlim_cur ? static_cast<size_t>(limit.rlim_cur - held) : 0;
+}
+
+// Blocks come from the C heap when the address space was limited at the first block.
+bool HeapOnly() {
+  static const bool heapOnly = UnderLimit();
+  return heapOnly;
+}
+
+}  // namespace
+
+bool Extend(Range& range, size_t bytes, size_t limit) {
+  if (bytes > limit) return false;
+  if (range.base == nullptr && !range.growing) {
+    // The whole range at once, unless the address space is limited or the system refuses.
+    if (!UnderLimit()) {
+      range.reserved = RoundUp(limit, kHuge);
+      range.base = static_cast<char*>(Map(range.reserved, kHuge, PROT_NONE));
+    }
+    if (range.base == nullptr) {
+      range.reserved = 0;
+      range.growing = true;
+    }
+  }
+  if (!range.growing) {
+    const size_t end = std::min(RoundUp(bytes, kStep), range.reserved);
+    if (mprotect(range.base + range.usable, end - range.usable, PROT_READ | PROT_WRITE) != 0) {
+      return false;
+    }
+    range.usable = end;
+    return true;
+  }
+  // Doubling, but by no more than an eighth of the address space left, so that the other
+  // ranges and the heap can still grow; else just what is needed.
+  const size_t needed = RoundUp(bytes, kPage);
+  const size_t most = RoundUp(limit, kPage);
+  size_t wanted = std::max(range.usable, kFirstMap);
+  wanted = std::min(wanted, RoundUp(Headroom() / 8, kPage));
+  wanted = std::min(std::max(range.usable + wanted, needed), most);
+  for (size_t size : {wanted, needed}) {
+    void* block;
+    if (range.base == nullptr) {
+      block = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    } else {
+      block = mremap(range.base, range.usable, size, MREMAP_MAYMOVE);
+    }
+    if (block == MAP_FAILED) continue;
+    madvise(block, size, MADV_HUGEPAGE);  // a hint, as for every block
+    range.base = static_cast<char*>(block);
+    range.usable = size;
+    return true;
+  }
+  return false;
 }
 
 void* Get(size_t bytes) {
-  if (bytes < kUnit) return std::calloc(1, bytes);
+  if (bytes < kUnit || HeapOnly()) return std::calloc(1, bytes);
   const int cls = ClassOf(bytes);
   if (cls >= kClasses) {
     const size_t size = RoundUp(bytes, kHuge);
@@ -160,7 +216,7 @@ void* Get(size_t bytes) {
 
 void Put(void* block, size_t bytes) {
   if (block == nullptr) return;
-  if (bytes < kUnit) {
+  if (bytes < kUnit || HeapOnly()) {
     std::free(block);
     return;
   }
