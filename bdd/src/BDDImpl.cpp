@@ -13,11 +13,13 @@
 
 #include "BDDImpl.h"
 
+#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -72,7 +74,23 @@ struct Root {
 constinit Pages::Records<Node, (uint64_t{1} << 31) + 1, 14> nodes;
 constinit Pages::ChunkedRecords<Root, (uint64_t{1} << 31) - 1, 10, Pages::HeapMemory> roots;
 
-constinit std::mutex mu;
+// The lock of node numbering: held only for a few instructions (and a rare growth of the
+// nodes' range), so a spin lock, which keeps the call to the system's mutex off the path
+// that makes every node.
+class SpinLock {
+ public:
+  void lock() {
+    while (held_.test_and_set(std::memory_order_acquire)) {
+      while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { held_.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag held_;
+};
+
+constinit SpinLock mu;
 constinit int32_t nextTag = 0;
 constinit int32_t nextId = 2;
 
@@ -81,18 +99,17 @@ Root& RootOf(int32_t id) { return roots[static_cast<uint32_t>(id)]; }
 // A variable node or a constant, as opposed to an interior node.
 bool IsRoot(T a) { return RootOf(NodeOf(a).id).self == a; }
 
-// A new node with the next tag, given out only while the counter has not wrapped; none as
-// its children makes it its own (a constant). All of it under mu, so that threads that
-// number nodes at once never write a record while another grows (and may move) them.
+// A new node with the next tag, given out only while the counter has not wrapped. All of
+// it under mu, so that threads that number nodes at once never write a record while
+// another grows (and may move) the range.
 T NewNode(int32_t id, T l, T r) {
-  std::lock_guard<std::mutex> lock(mu);
+  std::lock_guard<SpinLock> lock(mu);
   RT_CHECK(nextTag >= 0, "value out of range: node tags exhausted");
   const uint32_t bits = static_cast<uint32_t>(nextTag) + 1;
   nextTag = static_cast<int32_t>(bits);  // past 2^31 - 1 it wraps to -2^31
   nodes.Reach(bits);
-  const T n = Access::Handle(bits);
-  nodes[bits] = l.IsNone() ? Node{n, n, id} : Node{l, r, id};
-  return n;
+  nodes[bits] = Node{l, r, id};
+  return Access::Handle(bits);
 }
 
 // The slot of a variable record, to be constructed in place.
@@ -101,8 +118,10 @@ Root* RootSlot(int32_t id) {
   return &roots[static_cast<uint32_t>(id)];
 }
 
+// At start-up, before any other thread: a constant is its own children.
 T NewConstant(int32_t id) {
   T c = NewNode(id, T(), T());
+  NodeOf(c).l = NodeOf(c).r = c;
   new (RootSlot(id)) Root{c, {}, {}, {}};
   return c;
 }
