@@ -2,6 +2,7 @@
 // (the caller sets it). Each task first writes "pending" to standard output without
 // flushing it: the fatal report's exit actions must write it.
 //   format N  renders the exclusive or of N variables, a text of 2^N paths
+//   text      doubles a text until memory runs out
 //   set       inserts numbers into the platform's generic set until memory runs out
 //   fill      makes variables and small diagrams over them until memory runs out
 
@@ -31,6 +32,11 @@ void Format(int n) {
   std::printf("%zu characters\n", text.Length());
 }
 
+void Double() {
+  Text::T text = "x";
+  for (;;) text = Text::Cat(text, text);
+}
+
 void FillSet() {
   SetDef::T<Int> set;
   set.init();
@@ -57,18 +63,19 @@ void Fill() {
 int main(int argc, char** argv) {
   const char* task = argc >= 2 ? argv[1] : "";
   const bool format = argc == 3 && std::strcmp(task, "format") == 0;
-  if (!format &&
-      !(argc == 2 && (std::strcmp(task, "set") == 0 || std::strcmp(task, "fill") == 0))) {
-    std::fprintf(stderr, "usage: limits format N | set | fill\n");
+  void (*plain)() = nullptr;
+  if (argc == 2 && std::strcmp(task, "text") == 0) plain = Double;
+  if (argc == 2 && std::strcmp(task, "set") == 0) plain = FillSet;
+  if (argc == 2 && std::strcmp(task, "fill") == 0) plain = Fill;
+  if (!format && plain == nullptr) {
+    std::fprintf(stderr, "usage: limits format N | text | set | fill\n");
     return 2;
   }
   Stdio::Out.Put("pending\n");
   if (format) {
     Format(std::atoi(argv[2]));
-  } else if (task[0] == 's') {
-    FillSet();
   } else {
-    Fill();
+    plain();
   }
   RT::Exit(0);
 }

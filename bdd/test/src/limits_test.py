@@ -41,10 +41,10 @@ def run(limit, *args):
     return out, err, child.returncode, usage.ru_maxrss * 1024
 
 
-# Memory runs out in a text, in the generic set, and in the engine's own arrays: each ends
-# with the report alone, then the pending output, then SIGABRT.
-for limit, args in [(1024 * MIB, ["format", "40"]), (1024 * MIB, ["set"]),
-                    (2048 * MIB, ["fill"])]:
+# Memory runs out in Format's text, in a text, in the generic set, and in the engine's own
+# arrays: each ends with the report alone, then the pending output, then SIGABRT.
+for limit, args in [(1024 * MIB, ["format", "40"]), (1024 * MIB, ["text"]),
+                    (1024 * MIB, ["set"]), (2048 * MIB, ["fill"])]:
     out, err, code, peak = run(limit, *args)
     what = f"{' '.join(args)} under {limit // MIB} MiB"
     check(f"{what}: the report alone on standard error", REPORT.fullmatch(err) is not None,
