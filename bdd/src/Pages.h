@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "Memory.h"
 #include "RT.h"
 
 namespace Pages {
@@ -25,25 +26,11 @@ void* Get(size_t bytes);
 // Gives back what Get(bytes) returned.
 void Put(void* block, size_t bytes);
 
-// Address space for records, made usable from its start as they are reached. Without a
-// limit on address space the whole of it is reserved at once, in huge pages where granted,
-// and never moves: none of it counts against the system's memory until used. Under a
-// limit, or when the reservation is refused, only what is used is mapped, and growing it
-// may move it (geometrically, taking at most an eighth of the address space left).
-struct Range {
-  char* base = nullptr;
-  size_t usable = 0;    // bytes from base, zeroed when first made usable
-  size_t reserved = 0;  // bytes held at base; 0 while the range grows by remapping
-  bool growing = false;
-};
-// Makes at least bytes of range usable, of a range of at most limit bytes; false when the
-// system refuses.
-bool Extend(Range& range, size_t bytes, size_t limit);
-
 // The records of one kind, indexed 0 to kLimit - 1, each usable once it has been reached.
-// A 64-bit system keeps them in one range, so that a record is found by one multiplication.
-// Under a limit on address space the range moves as it grows: hold no reference to a
-// record across a Reach. A smaller address space keeps them in chunks that never move.
+// A 64-bit system keeps them in one range of address space (Memory::Range), so that a
+// record is found by one multiplication. Under a limit on address space the range moves as
+// it grows: hold no reference to a record across a Reach. A smaller address space keeps
+// them in chunks that never move.
 template <class R, uint64_t kLimit, int kChunkBits>
 class FlatRecords {
   static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_destructible_v<R>);
@@ -58,12 +45,12 @@ class FlatRecords {
 
  private:
   [[gnu::noinline]] void Grow(uint64_t i) {
-    RT_CHECK(i < kLimit && Extend(range_, (i + 1) * sizeof(R), kLimit * sizeof(R)),
+    RT_CHECK(i < kLimit && Memory::Extend(range_, (i + 1) * sizeof(R), kLimit * sizeof(R)),
              "out of memory");
     usable_ = range_.usable / sizeof(R);
   }
 
-  Range range_;
+  Memory::Range range_;
   uint64_t usable_ = 0;  // records
 };
 
@@ -79,7 +66,7 @@ struct HeapMemory {
 // Chunks of 2^kChunkBits records that never move, found through a directory that grows
 // with them, so that a small program maps little. A record is made zeroed; it is the
 // owner's to construct in place.
-template <class R, uint64_t kLimit, int kChunkBits, class Memory = PageMemory>
+template <class R, uint64_t kLimit, int kChunkBits, class Alloc = PageMemory>
 class ChunkedRecords {
  public:
   R& operator[](uint64_t i) { return chunks_[i >> kChunkBits][i & kMask]; }
@@ -105,7 +92,7 @@ class ChunkedRecords {
       chunks_ = grown;
       numChunks_ = count;
     }
-    chunks_[c] = static_cast<R*>(Memory::Get(sizeof(R) << kChunkBits));
+    chunks_[c] = static_cast<R*>(Alloc::Get(sizeof(R) << kChunkBits));
     RT_CHECK(chunks_[c] != nullptr, "out of memory");
   }
 
