@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "Stdio.h"
 
@@ -34,5 +35,21 @@ void Fatal(const char* kind, const char* file, int line) noexcept {
 }
 
 void Start() { ::signal(SIGPIPE, SIG_IGN); }
+
+namespace {
+
+[[noreturn]] void OutOfMemory() { Fatal("out of memory", __FILE__, __LINE__); }
+
+// Every allocation that operator new cannot serve ends with the fatal report rather than an
+// exception, unless the program set a handler of its own first. Early, for the static
+// initialisation of other units.
+struct InstallNewHandler {
+  InstallNewHandler() {
+    if (std::get_new_handler() == nullptr) std::set_new_handler(OutOfMemory);
+  }
+};
+__attribute__((init_priority(101))) InstallNewHandler installNewHandler;
+
+}  // namespace
 
 }  // namespace RT

@@ -141,6 +141,7 @@ class Default : public Public<Key, Value> {
   }
   // Remakes the array with count slots, holding the present entries and no deleted ones.
   void Resize(size_t count) {
+    RT_CHECK(count <= slots_.max_size(), "out of memory");
     std::vector<Slot> old(std::move(slots_));
     slots_.assign(count, Slot{});
     size_t mask = count - 1;

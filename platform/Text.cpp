@@ -18,7 +18,8 @@ struct T::Rep {
 struct Access {
   // A text of length characters, to be filled in by the caller.
   static T Make(size_t length, char** chars) {
-    void* mem = std::malloc(offsetof(T::Rep, chars) + length + 1);
+    constexpr size_t kHead = offsetof(T::Rep, chars) + 1;
+    void* mem = length <= SIZE_MAX - kHead ? std::malloc(kHead + length) : nullptr;
     RT_CHECK(mem != nullptr, "out of memory");
     auto* rep = static_cast<T::Rep*>(mem);
     rep->refs = 1;
@@ -70,6 +71,7 @@ const char* T::Chars() const noexcept { return rep_ == nullptr ? "" : rep_->char
 
 T Cat(const T& a, const T& b) {
   char* dst;
+  RT_CHECK(a.Length() <= SIZE_MAX - b.Length(), "out of memory");
   T result = Access::Make(a.Length() + b.Length(), &dst);
   std::memcpy(dst, a.Chars(), a.Length());
   std::memcpy(dst + a.Length(), b.Chars(), b.Length());

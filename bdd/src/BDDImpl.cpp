@@ -13,10 +13,13 @@
 
 #include "BDDImpl.h"
 
+#include <atomic>
 #include <charconv>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -65,32 +68,29 @@ struct Root {
   BDDTripleHash::Default cache[5];
 };
 
-// Variable records by id, in chunks that never move. They hold objects of the heap (texts,
-// tables), so they stay in the heap, where a leak checker looks for references.
-template <class R, int kChunkBits, uint64_t kLimit>
-class Store {
+// Nodes by handle (tag + 1, up to 2^31), variable records by id (up to 2^31 - 1). The
+// variable records hold objects of the heap (texts, tables), so they stay in the heap,
+// where a leak checker looks for references; they never move.
+constinit Pages::Records<Node, (uint64_t{1} << 31) + 1, 14> nodes;
+constinit Pages::ChunkedRecords<Root, (uint64_t{1} << 31) - 1, 10, Pages::HeapMemory> roots;
+
+// The lock of node numbering: held only for a few instructions (and a rare growth of the
+// nodes' range), so a spin lock, which keeps the call to the system's mutex off the path
+// that makes every node.
+class SpinLock {
  public:
-  R& operator[](uint32_t i) { return chunks_[i >> kChunkBits][i & kMask]; }
-  // The slot of i, its chunk made if need be.
-  R* Slot(uint32_t i) {
-    R*& chunk = chunks_[i >> kChunkBits];
-    if (chunk == nullptr) {
-      chunk = static_cast<R*>(::operator new(sizeof(R) << kChunkBits, std::nothrow));
-      RT_CHECK(chunk != nullptr, "out of memory");
+  void lock() {
+    while (held_.test_and_set(std::memory_order_acquire)) {
+      while (held_.test(std::memory_order_relaxed)) std::this_thread::yield();
     }
-    return &chunk[i & kMask];
   }
+  void unlock() { held_.clear(std::memory_order_release); }
 
  private:
-  static constexpr uint32_t kMask = (1u << kChunkBits) - 1;
-  R* chunks_[(kLimit >> kChunkBits) + 1] = {};
+  std::atomic_flag held_;
 };
 
-// Nodes by handle (tag + 1, up to 2^31), variable records by id (up to 2^31 - 1).
-constinit Pages::Records<Node, (uint64_t{1} << 31) + 1, 19> nodes;
-constinit Store<Root, 12, (uint64_t{1} << 31) - 1> roots;
-
-constinit std::mutex mu;
+constinit SpinLock mu;
 constinit int32_t nextTag = 0;
 constinit int32_t nextId = 2;
 
@@ -99,24 +99,30 @@ Root& RootOf(int32_t id) { return roots[static_cast<uint32_t>(id)]; }
 // A variable node or a constant, as opposed to an interior node.
 bool IsRoot(T a) { return RootOf(NodeOf(a).id).self == a; }
 
-// The next tag, under mu: given out only while the counter has not wrapped. The lock
-// guards the counter alone; the node's record is made usable after it.
-T NewNode() {
-  uint32_t bits;
-  {
-    std::lock_guard<std::mutex> lock(mu);
-    RT_CHECK(nextTag >= 0, "value out of range: node tags exhausted");
-    bits = static_cast<uint32_t>(nextTag) + 1;
-    nextTag = static_cast<int32_t>(bits);  // past 2^31 - 1 it wraps to -2^31
-  }
+// A new node with the next tag, given out only while the counter has not wrapped. All of
+// it under mu, so that threads that number nodes at once never write a record while
+// another grows (and may move) the range.
+T NewNode(int32_t id, T l, T r) {
+  std::lock_guard<SpinLock> lock(mu);
+  RT_CHECK(nextTag >= 0, "value out of range: node tags exhausted");
+  const uint32_t bits = static_cast<uint32_t>(nextTag) + 1;
+  nextTag = static_cast<int32_t>(bits);  // past 2^31 - 1 it wraps to -2^31
   nodes.Reach(bits);
+  nodes[bits] = Node{l, r, id};
   return Access::Handle(bits);
 }
 
+// The slot of a variable record, to be constructed in place.
+Root* RootSlot(int32_t id) {
+  roots.Reach(static_cast<uint32_t>(id));
+  return &roots[static_cast<uint32_t>(id)];
+}
+
+// At start-up, before any other thread: a constant is its own children.
 T NewConstant(int32_t id) {
-  T c = NewNode();
-  NodeOf(c) = Node{c, c, id};
-  new (roots.Slot(static_cast<uint32_t>(id))) Root{c, {}, {}, {}};
+  T c = NewNode(id, T(), T());
+  NodeOf(c).l = NodeOf(c).r = c;
+  new (RootSlot(id)) Root{c, {}, {}, {}};
   return c;
 }
 
@@ -146,8 +152,7 @@ T FindOrMake(int32_t id, T l, T r) {
   const Pair key{{l, r}};
   auto probe = tab.Find(key);
   if (probe.found) return probe.value;
-  T n = NewNode();
-  NodeOf(n) = Node{l, r, id};
+  T n = NewNode(id, l, r);
   tab.Enter(probe.head, key, n);
   return n;
 }
@@ -325,10 +330,9 @@ T True() { return kTrue; }
 T False() { return kFalse; }
 
 T New(const Text::T& name) {
-  T v = NewNode();
   int32_t id = nextId;
-  Root& root = *new (roots.Slot(static_cast<uint32_t>(id))) Root{v, name, {}, {}};
-  NodeOf(v) = Node{kTrue, kFalse, id};
+  T v = NewNode(id, kTrue, kFalse);
+  Root& root = *new (RootSlot(id)) Root{v, name, {}, {}};
   root.tab.init(128);
   for (BDDTripleHash::Default& cache : root.cache) cache.init(64);
   BDDTripleHash::Put(root.tab, Pair{{kTrue, kFalse}}, v);
@@ -387,8 +391,14 @@ Text::T Format(T a, const TextTable* symtab) {
   if (a == kTrue) return "TRUE";
   if (a == kFalse) return "FALSE";
   if (IsRoot(a) && !RootOf(NodeOf(a).id).name.IsNone()) return RootOf(NodeOf(a).id).name;
+  // Short of memory, the runtime's new-handler ends the process; a text longer than a
+  // string can hold throws instead.
   std::string text;
-  Render(a, text);
+  try {
+    Render(a, text);
+  } catch (const std::length_error&) {
+    RT::Fatal("out of memory", __FILE__, __LINE__);
+  }
   return Text::T(text.data(), text.size());
 }
 

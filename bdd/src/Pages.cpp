@@ -2,8 +2,6 @@
 
 #include <stdint.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
@@ -11,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Memory.h"
 #include "RT.h"
 
 namespace Pages {
@@ -28,22 +27,6 @@ constexpr size_t kUnits = kRegion / kUnit;
 
 // n rounded up to a multiple of to, a power of two.
 constexpr uintptr_t RoundUp(uintptr_t n, uintptr_t to) { return (n + to - 1) & ~(to - 1); }
-
-// Fresh zeroed memory aligned to align, in huge pages if the system grants them; with
-// prot PROT_NONE, address space only.
-void* Map(size_t size, size_t align, int prot = PROT_READ | PROT_WRITE) {
-  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (prot == PROT_NONE ? MAP_NORESERVE : 0);
-  void* mapped = mmap(nullptr, size + align, prot, flags, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t aligned = RoundUp(start, align);
-  if (aligned > start) munmap(mapped, aligned - start);
-  const uintptr_t end = start + size + align;
-  if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-  void* block = reinterpret_cast<void*>(aligned);
-  madvise(block, size, MADV_HUGEPAGE);  // a hint: without it the pages are small
-  return block;
-}
 
 struct Free {
   Free* prev;
@@ -103,7 +86,7 @@ void* Take(int cls) {
   int from = cls;
   while (from <= kClasses && lists[from] == nullptr) ++from;
   if (from > kClasses) {
-    void* fresh = Map(kRegion, kRegion);
+    void* fresh = Memory::Map(kRegion, kRegion);
     if (fresh == nullptr) return nullptr;
     if (regions == nullptr) regions = new std::vector<Region>;
     regions->push_back({reinterpret_cast<uintptr_t>(fresh), std::vector<Mark>(kUnits)});
@@ -123,36 +106,20 @@ void* Take(int cls) {
   return reinterpret_cast<void*>(block);
 }
 
+// Blocks come from the C heap when the address space was limited at the first block.
+bool HeapOnly() {
+  static const bool heapOnly = Memory::Limited();
+  return heapOnly;
+}
+
 }  // namespace
 
-void* Reserve(size_t& bytes) {
-  size_t size = RoundUp(bytes, kHuge);
-  void* block = Map(size, kHuge, PROT_NONE);
-  // Refused under a limit on address space: an eighth of the limit, or less if that much
-  // is not free, so that most of it stays for the rest of the process.
-  rlimit limit{};
-  if (block == nullptr && getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    auto roundDown = [](size_t n) { return n & ~(kHuge - 1); };
-    const size_t eighth = roundDown(static_cast<size_t>(limit.rlim_cur / 8));
-    for (size = std::min(eighth, roundDown(size / 2)); size >= kHuge; size = roundDown(size / 2)) {
-      block = Map(size, kHuge, PROT_NONE);
-      if (block != nullptr) break;
-    }
-  }
-  bytes = block != nullptr ? size : 0;
-  return block;
-}
-
-bool Commit(void* block, size_t bytes) {
-  return mprotect(block, bytes, PROT_READ | PROT_WRITE) == 0;
-}
-
 void* Get(size_t bytes) {
-  if (bytes < kUnit) return std::calloc(1, bytes);
+  if (bytes < kUnit || HeapOnly()) return std::calloc(1, bytes);
   const int cls = ClassOf(bytes);
   if (cls >= kClasses) {
     const size_t size = RoundUp(bytes, kHuge);
-    return size < bytes ? nullptr : Map(size, kHuge);
+    return size < bytes ? nullptr : Memory::Map(size, kHuge);
   }
   std::lock_guard<std::mutex> lock(mu);
   return Take(cls);
@@ -160,13 +127,13 @@ void* Get(size_t bytes) {
 
 void Put(void* block, size_t bytes) {
   if (block == nullptr) return;
-  if (bytes < kUnit) {
+  if (bytes < kUnit || HeapOnly()) {
     std::free(block);
     return;
   }
   int cls = ClassOf(bytes);
   if (cls >= kClasses) {
-    munmap(block, RoundUp(bytes, kHuge));
+    Memory::Unmap(block, RoundUp(bytes, kHuge));
     return;
   }
   std::lock_guard<std::mutex> lock(mu);

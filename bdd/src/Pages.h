@@ -2,15 +2,21 @@
 // so every lookup costs a translation of its address as well as the load: blocks of 4 KiB
 // and more lie in huge pages, which cut that cost where the system grants them. Blocks up
 // to 16 MiB are kept for reuse when given back (a buddy system, so freed small blocks can
-// serve a large one); larger ones go back to the system. The routines are safe from any
+// serve a large one); larger ones go back to the system. Under a limit on the process's
+// address space (as it is at the first block) every block comes from the C heap instead,
+// so that none pays for alignment or a buddy region. The routines are safe from any
 // thread; a Records object is its owner's to guard.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <type_traits>
 
+#include "Memory.h"
 #include "RT.h"
 
 namespace Pages {
@@ -20,68 +26,78 @@ void* Get(size_t bytes);
 // Gives back what Get(bytes) returned.
 void Put(void* block, size_t bytes);
 
-// Address space for up to bytes, in huge pages where granted, none of it usable until
-// committed and none of it counted against the system's memory until then. Under a limit
-// on the process's address space the range may be smaller: bytes is set to what was
-// reserved, 0 when nothing was.
-void* Reserve(size_t& bytes);
-// Makes [block, block + bytes) of a reserved range usable and zeroed; false when refused.
-bool Commit(void* block, size_t bytes);
-
-// The records of one kind, indexed 0 to kLimit - 1, each usable once it has been reached
-// and never moved. A 64-bit system keeps them in one reserved range, committed as the
-// records are reached, so that a record is found by one multiplication; a smaller address
-// space keeps them in chunks of 2^kChunkBits records.
+// The records of one kind, indexed 0 to kLimit - 1, each usable once it has been reached.
+// A 64-bit system keeps them in one range of address space (Memory::Range), so that a
+// record is found by one multiplication. Under a limit on address space the range moves as
+// it grows: hold no reference to a record across a Reach. A smaller address space keeps
+// them in chunks that never move.
 template <class R, uint64_t kLimit, int kChunkBits>
 class FlatRecords {
   static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_destructible_v<R>);
   static_assert(sizeof(R*) >= 8, "a range for every record needs 64-bit addresses");
 
  public:
-  R& operator[](uint64_t i) { return base_[i]; }
+  R& operator[](uint64_t i) { return reinterpret_cast<R*>(range_.base)[i]; }
   // Makes record i and every record before it usable.
   void Reach(uint64_t i) {
     if (i >= usable_) Grow(i);
   }
 
  private:
-  static constexpr size_t kStep = size_t{2} << 20;  // committed at a time
-
   [[gnu::noinline]] void Grow(uint64_t i) {
-    if (base_ == nullptr) {
-      reserved_ = sizeof(R) * kLimit;  // rounded up by Reserve
-      base_ = static_cast<R*>(Reserve(reserved_));
-    }
-    const size_t end = ((i + 1) * sizeof(R) + kStep - 1) / kStep * kStep;
-    char* const from = reinterpret_cast<char*>(base_) + committed_;
-    RT_CHECK(end <= reserved_ && Commit(from, end - committed_), "out of memory");
-    committed_ = end;
-    usable_ = end / sizeof(R);
+    RT_CHECK(i < kLimit && Memory::Extend(range_, (i + 1) * sizeof(R), kLimit * sizeof(R)),
+             "out of memory");
+    usable_ = range_.usable / sizeof(R);
   }
 
-  R* base_ = nullptr;
-  size_t reserved_ = 0;   // bytes
-  size_t committed_ = 0;  // bytes
-  uint64_t usable_ = 0;   // records
+  Memory::Range range_;
+  uint64_t usable_ = 0;  // records
 };
 
-template <class R, uint64_t kLimit, int kChunkBits>
-class ChunkedRecords {
-  static_assert(std::is_trivially_copyable_v<R> && std::is_trivially_destructible_v<R>);
+// Memory for chunks of records: the engine's pages, or the C heap, where a leak checker
+// looks for the references that the records hold.
+struct PageMemory {
+  static void* Get(size_t bytes) { return Pages::Get(bytes); }
+};
+struct HeapMemory {
+  static void* Get(size_t bytes) { return std::calloc(1, bytes); }
+};
 
+// Chunks of 2^kChunkBits records that never move, found through a directory that grows
+// with them, so that a small program maps little. A record is made zeroed; it is the
+// owner's to construct in place.
+template <class R, uint64_t kLimit, int kChunkBits, class Alloc = PageMemory>
+class ChunkedRecords {
  public:
   R& operator[](uint64_t i) { return chunks_[i >> kChunkBits][i & kMask]; }
+  // Makes record i usable.
   void Reach(uint64_t i) {
-    R*& chunk = chunks_[i >> kChunkBits];
-    if (chunk == nullptr) {
-      chunk = static_cast<R*>(Get(sizeof(R) << kChunkBits));
-      RT_CHECK(chunk != nullptr, "out of memory");
-    }
+    const uint64_t c = i >> kChunkBits;
+    if (c >= numChunks_ || chunks_[c] == nullptr) Make(i);
   }
 
  private:
   static constexpr uint64_t kMask = (uint64_t{1} << kChunkBits) - 1;
-  R* chunks_[((kLimit - 1) >> kChunkBits) + 1] = {};
+  static constexpr uint64_t kMaxChunks = ((kLimit - 1) >> kChunkBits) + 1;
+
+  [[gnu::noinline]] void Make(uint64_t i) {
+    RT_CHECK(i < kLimit, "out of memory");
+    const auto c = static_cast<size_t>(i >> kChunkBits);
+    if (c >= numChunks_) {
+      const size_t count = std::min<uint64_t>(std::bit_ceil(c + 1) * 2, kMaxChunks);
+      auto* grown = static_cast<R**>(std::calloc(count, sizeof(R*)));
+      RT_CHECK(grown != nullptr, "out of memory");
+      std::copy(chunks_, chunks_ + numChunks_, grown);
+      std::free(chunks_);
+      chunks_ = grown;
+      numChunks_ = count;
+    }
+    chunks_[c] = static_cast<R*>(Alloc::Get(sizeof(R) << kChunkBits));
+    RT_CHECK(chunks_[c] != nullptr, "out of memory");
+  }
+
+  R** chunks_ = nullptr;  // numChunks_ of them, null until made
+  size_t numChunks_ = 0;
 };
 
 template <class R, uint64_t kLimit, int kChunkBits>

@@ -89,9 +89,11 @@ struct Rec {
 };
 constexpr uint64_t kLimit = uint64_t{1} << 31;
 using Chunked = Pages::ChunkedRecords<Rec, kLimit, 10>;
-using Layouts = std::conditional_t<(sizeof(void*) >= 8),  // a flat range needs 64-bit addresses
-                                   testing::Types<Pages::FlatRecords<Rec, kLimit, 10>, Chunked>,
-                                   testing::Types<Chunked>>;
+using OnTheHeap = Pages::ChunkedRecords<Rec, kLimit, 10, Pages::HeapMemory>;
+using Layouts =
+    std::conditional_t<(sizeof(void*) >= 8),  // a flat range needs 64-bit addresses
+                       testing::Types<Pages::FlatRecords<Rec, kLimit, 10>, Chunked, OnTheHeap>,
+                       testing::Types<Chunked, OnTheHeap>>;
 TYPED_TEST_SUITE(RecordsTest, Layouts);
 
 TYPED_TEST(RecordsTest, ReachedRecordsAreZeroedKeptAndStill) {
@@ -113,16 +115,28 @@ TYPED_TEST(RecordsTest, ReachedRecordsAreZeroedKeptAndStill) {
   }
 }
 
+// A record far past the others is reached alone: its chunk and a directory that holds it.
+TEST(RecordsTest, AFarChunkIsMadeAlone) {
+  static Chunked records;
+  records.Reach(5);
+  records[5].a = 5;
+  records.Reach(kLimit - 1);
+  records[kLimit - 1].a = 7;
+  EXPECT_EQ(records[5].a, 5u);
+  EXPECT_EQ(records[kLimit - 1].a, 7u);
+}
+
 #if UINTPTR_MAX > 0xFFFFFFFFu
-// Under a limit on address space that the whole range would break, a smaller range is
-// reserved and its records still serve; past its end, the fatal report.
-TEST(RecordsDeathTest, AnAddressSpaceLimitShrinksTheRange) {
+// Under a limit on address space a flat range maps only what is used, growing (and moving)
+// with it: records keep what was written, and past what the limit leaves comes the fatal
+// report.
+TEST(RecordsDeathTest, UnderAnAddressSpaceLimitTheRangeGrowsWithUse) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's own reservations exceed any such limit";
 #endif
   using Flat = Pages::FlatRecords<Rec, kLimit, 10>;  // 24 GiB in all
   auto underLimit = [](uint64_t reach) {
-    // 8 GiB more than the process holds already (other tests' ranges among it).
+    // 1 GiB more than the process holds already (other tests' ranges among it).
     unsigned long long held = 0;
     std::FILE* status = std::fopen("/proc/self/status", "r");
     char line[256];
@@ -131,15 +145,20 @@ TEST(RecordsDeathTest, AnAddressSpaceLimitShrinksTheRange) {
     }
     if (status == nullptr || held == 0) std::exit(2);
     std::fclose(status);
-    const rlim_t bytes = (held << 10) + (rlim_t{8} << 30);
+    const rlim_t bytes = (held << 10) + (rlim_t{1} << 30);
     const rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
     static Flat records;
-    records.Reach(reach);
-    records[reach].a = 5;
-    std::exit(records[reach].a == 5 ? 0 : 3);
+    for (uint64_t i = 0; i <= reach; i += 1000) {
+      records.Reach(i);
+      records[i].a = static_cast<uint32_t>(i);
+    }
+    for (uint64_t i = 0; i <= reach; i += 1000) {
+      if (records[i].a != static_cast<uint32_t>(i)) std::exit(3);
+    }
+    std::exit(0);
   };
-  EXPECT_EXIT(underLimit(1000000), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(underLimit(50000000), testing::ExitedWithCode(0), "");  // 600 MB
   EXPECT_DEATH(underLimit(kLimit - 1), "out of memory");
 }
 #endif

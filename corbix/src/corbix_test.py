@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Runs corbix and checks its exact output and its failures: EMULATOR CORBIX (EMULATOR may be
-empty or a ';'-separated command)."""
+"""Runs corbix and checks its exact output and its failures: EMULATOR CORBIX [NO_LIMITS]
+(EMULATOR may be empty or a ';'-separated command; NO_LIMITS, when given, is why the run
+under a limit on address space is skipped)."""
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -63,5 +65,17 @@ os.close(w)
 check("broken pipe: fatal report", reported(run.stderr))
 check("broken pipe: aborts", aborted(run.returncode))
 
-print(f"{checks - len(failures)} passed, {len(failures)} failed")
+# A small program needs little address space: nothing is reserved ahead of use.
+if len(sys.argv) > 3 and sys.argv[3]:
+    print(f"skip under 12 MiB of address space: {sys.argv[3]}")
+    skipped = 1
+else:
+    limit = 12 << 20
+    run = subprocess.run(cmd, capture_output=True, stdin=subprocess.DEVNULL,
+                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+    check("under 12 MiB of address space: 'a' and status 0", run.stdout == b"a\n" and
+          run.stderr == b"" and run.returncode == 0)
+    skipped = 0
+
+print(f"{checks - len(failures)} passed, {len(failures)} failed, {skipped} skipped")
 sys.exit(1 if failures else 0)
