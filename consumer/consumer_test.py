@@ -4,7 +4,8 @@
   consumer_test.py SOURCE_DIR BUILD_DIR WORK_DIR COMPILER CXX_FLAGS LINKER_FLAGS BUILD_TYPE
 
 Twice: against corbix installed from BUILD_DIR into a staging prefix (find_package), and
-with SOURCE_DIR as a subproject. The expected output is in the example's own comments:
+with SOURCE_DIR as a subproject. Beside it, a program that ends with the fatal report shows
+where the report says the failure lies. The expected output is in the example's own comments:
 each line that writes "\\n" ends with a comment that starts with the line printed, up to
 ": " if it goes on.
 """
@@ -54,16 +55,15 @@ def build_and_check(name, work, configure, want, source_dir):
     got = run(build / "app").splitlines()
     if got != want:
         fail(f"{name}: the example printed\n" + "\n".join(got) + "\nnot\n" + "\n".join(want))
+    # The fatal report names the file relative to corbix's root, not the parent's.
+    p = subprocess.run([build / "fatal"], capture_output=True, text=True)
+    if p.returncode != -6 or not re.search(r"\*\*\*    null node at bdd/src/BDDImpl\.cpp:\d+\n",
+                                           p.stderr):
+        fail(f"{name}: the fatal program exited {p.returncode} with\n{p.stderr}")
     if name == "subproject":
         built = {p.name for p in build.rglob("*") if p.is_file()}
         if built & set(NOT_BUILT):
             fail(f"subproject: built {sorted(built & set(NOT_BUILT))}, not only the library")
-        # File names in the fatal report, among the library's constant strings: relative to
-        # corbix's root, not the parent's.
-        dump = run("readelf", "-p", ".rodata.str1.1", build / "corbix" / "bdd" / "libcorbix.a")
-        strings = "\n".join(line for line in dump.splitlines() if line.lstrip().startswith("["))
-        if "bdd/src/BDDImpl.cpp" not in strings or str(source_dir) in strings:
-            fail("subproject: the library's file names are not relative to corbix's root")
     print(f"{name}: ok, {len(want)} lines")
 
 
@@ -76,8 +76,10 @@ def main():
     if not want:
         fail("the example prints nothing that its comments show")
     (work / "example.cpp").write_text(source)
+    (work / "fatal.cpp").write_text("#include <corbix/BDD.h>\n\nint main() { BDD::Not(BDD::T()); }\n")
 
-    common = [f"-DEXAMPLE={work / 'example.cpp'}", f"-DCMAKE_CXX_COMPILER={compiler}",
+    common = [f"-DEXAMPLE={work / 'example.cpp'}", f"-DFATAL={work / 'fatal.cpp'}",
+              f"-DCMAKE_CXX_COMPILER={compiler}",
               f"-DCMAKE_CXX_FLAGS={cxx_flags}", f"-DCMAKE_EXE_LINKER_FLAGS={linker_flags}",
               f"-DCMAKE_BUILD_TYPE={build_type}"]
     stage = work / "stage"
