@@ -2,12 +2,12 @@
 // measurement runs in a fresh process.
 #pragma once
 
-#include <cstdint>
+#include <corbix/BDD.h>
+#include <corbix/BDDDepends.h>
+#include <corbix/BDDImpl.h>
+#include <corbix/Mirsel.h>
 
-#include "BDD.h"
-#include "BDDDepends.h"
-#include "BDDImpl.h"
-#include "Mirsel.h"
+#include <cstdint>
 
 namespace Lib {
 

@@ -29,8 +29,10 @@ def fail(message):
 
 def build():
     out = ROOT / "build" / "bench"
-    subprocess.run(["cmake", "-S", str(ROOT), "-B", str(out), "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                    "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON", "-DCORBIX_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    # The build a user gets: Release, without link-time optimisation.
+    subprocess.run(["cmake", "-S", str(ROOT), "-B", str(out), "-DCMAKE_BUILD_TYPE=Release",
+                    "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF", "-DCORBIX_TESTS=OFF",
+                    "-DCORBIX_PROGRAMS=OFF"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", str(out), "-j", str(os.cpu_count() or 1),
                     "--target", "bench_ours", "bench_buddy"], check=True, stdout=subprocess.DEVNULL)
     return out / "bench"

@@ -44,8 +44,9 @@ bool Writer::Drain() noexcept {
 }
 
 void Writer::Flush() {
-  if (!Drain())
+  if (!Drain()) {
     RT::Fatal(fd_ == 1 ? "write failed on standard output" : "write failed", __FILE__, __LINE__);
+  }
 }
 
 void Writer::FlushQuietly() noexcept { (void)Drain(); }

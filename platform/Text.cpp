@@ -47,7 +47,8 @@ T::T(const char* chars, size_t length) {
 
 T::T(const T& other) noexcept : rep_(other.rep_) { Access::Retain(rep_); }
 
-T& T::operator=(const T& other) noexcept {
+// Retained before released: assigning a text to itself keeps it.
+T& T::operator=(const T& other) noexcept {  // NOLINT(bugprone-unhandled-self-assignment)
   Access::Retain(other.rep_);
   Access::Release(rep_);
   rep_ = other.rep_;

@@ -23,6 +23,9 @@
 namespace BDDImpl {
 struct Access;
 }
+namespace Dubrin {
+struct Module;
+}
 namespace Ref {
 struct Type;
 template <class X>
@@ -44,6 +47,7 @@ class T {
 
  private:
   friend struct BDDImpl::Access;
+  friend struct Dubrin::Module;  // the tag, inline in the engine's tables
   constexpr explicit T(uint32_t bits) noexcept : bits_(bits) {}
   uint32_t bits_ = 0;  // the tag plus one; 0 is none
 };

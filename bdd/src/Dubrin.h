@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "BDD.h"
+#include "RT.h"
 
 namespace Dubrin {
 
@@ -19,11 +20,30 @@ bool Equal(const T& a, const T& b);
 // The tag of the first node plus the tag of the second rotated by 16 bits, modulo 2^32.
 int32_t Hash(const T& x);
 
-// The pair as a key module of ProcTable.
+namespace detail {
+constexpr int32_t Mix(uint32_t h0, uint32_t h1) {
+  return static_cast<int32_t>(h0 + ((h1 << 16) | (h1 >> 16)));
+}
+}  // namespace detail
+
+// The pair as a key module of ProcTable. The engine's tables call these on every probe, so
+// they are inline wherever a table is compiled, link-time optimisation or not; the routines
+// above are the module's own, for its other callers, and reach the tags through BDD::Hash.
 struct Module {
   using T = Dubrin::T;
-  static bool Equal(const T& a, const T& b) { return Dubrin::Equal(a, b); }
-  static int32_t Hash(const T& x) { return Dubrin::Hash(x); }
+  static bool Equal(const T& a, const T& b) { return a[0] == b[0] && a[1] == b[1]; }
+  static int32_t Hash(const T& x) {
+    uint32_t h0 = Tag(x[0]);
+    uint32_t h1 = Tag(x[1]);
+    return detail::Mix(h0, h1);
+  }
+
+ private:
+  // BDD::Hash, inline.
+  static uint32_t Tag(BDD::T a) {
+    RT_CHECK(!a.IsNone(), "null node");
+    return a.bits_ - 1;
+  }
 };
 
 }  // namespace Dubrin

@@ -227,6 +227,8 @@ TEST(DubrinTest, HashAddsTheFirstTagToTheSecondRotated) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Dubrin::Hash(c.p), static_cast<int32_t>(c.want)) << Tag(c.p[0]) << "," << Tag(c.p[1]);
+    // The tables' inline copy.
+    EXPECT_EQ(Dubrin::Module::Hash(c.p), static_cast<int32_t>(c.want));
   }
 }
 
@@ -253,9 +255,9 @@ TEST(DubrinTest, HashAddsTheFirstTagToTheSecondRotated) {
   };
   bool ok = BDD::Hash(tMax) == INT32_MAX;
   for (const auto& c : cases) {
-    if (Dubrin::Hash(c.p) != c.want) {
-      std::fprintf(stderr, "Hash(%u,%u) = %d, want %d\n", Tag(c.p[0]), Tag(c.p[1]),
-                   Dubrin::Hash(c.p), c.want);
+    if (Dubrin::Hash(c.p) != c.want || Dubrin::Module::Hash(c.p) != c.want) {
+      std::fprintf(stderr, "Hash(%u,%u) = %d, inline %d, want %d\n", Tag(c.p[0]), Tag(c.p[1]),
+                   Dubrin::Hash(c.p), Dubrin::Module::Hash(c.p), c.want);
       ok = false;
     }
   }
@@ -277,7 +279,10 @@ TEST(DubrinTest, EqualIsOrderedElementwiseIdentity) {
       {{{a, b}}, {{a, b}}, true},  {{{a, b}}, {{b, a}}, false}, {{{a, a}}, {{a, a}}, true},
       {{{a, b}}, {{a, a}}, false}, {{{a, b}}, {{b, b}}, false}, {{{t, f}}, {{f, t}}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(Dubrin::Equal(c.x, c.y), c.want);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Dubrin::Equal(c.x, c.y), c.want);
+    EXPECT_EQ(Dubrin::Module::Equal(c.x, c.y), c.want);
+  }
   const Pair p{{a, b}};
   const Pair copy = p;
   EXPECT_TRUE(Dubrin::Equal(copy, p));
