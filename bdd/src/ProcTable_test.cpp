@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "BDDTestHooks.h"
 #include "BDDTripleHash.h"
 #include "Dubrin.h"
+#include "ProcTableModel.h"
 
 namespace {
 
@@ -67,89 +69,15 @@ std::vector<int32_t> Ids(FakeTable& tbl) {
   return ids;
 }
 
-// The table as it must behave, written plainly: one vector per chain, head first.
 template <class Key, class Value>
-class Model {
- public:
-  using K = typename Key::T;
-  using V = typename Value::T;
+using Model = procmodel::Model<Key, Value>;
 
-  explicit Model(int minLog) : minLog_(minLog) {
-    chains_.resize(size_t{1} << minLog);
-    log_ = minLog;
-  }
-
-  bool Get(const K& k, V& v) const {
-    for (const auto& e : chains_[Bucket(k, log_)]) {
-      if (Key::Equal(e.k, k)) {
-        v = e.v;
-        return true;
-      }
-    }
-    return false;
-  }
-  bool Put(const K& k, const V& v) {
-    auto& chain = chains_[Bucket(k, log_)];
-    for (auto& e : chain) {
-      if (Key::Equal(e.k, k)) {
-        e.v = v;
-        return true;
-      }
-    }
-    chain.insert(chain.begin(), E{k, v});
-    if (++n_ > NumBuckets() / 2) Rehash(log_ + 1);
-    return false;
-  }
-  bool Delete(const K& k, V& v) {
-    auto& chain = chains_[Bucket(k, log_)];
-    for (auto it = chain.begin(); it != chain.end(); ++it) {
-      if (Key::Equal(it->k, k)) {
-        v = it->v;
-        chain.erase(it);
-        // Fewer than a fifth of the buckets, rounded to nearest.
-        if (--n_ < (2 * NumBuckets() + 5) / 10 && log_ > minLog_) Rehash(log_ - 1);
-        return true;
-      }
-    }
-    return false;
-  }
-  std::vector<Row> Rows() const {
-    std::vector<Row> rows;
-    for (const auto& chain : chains_) {
-      for (const auto& e : chain) rows.push_back(ToRow(e.k, e.v));
-    }
-    return rows;
-  }
-  int32_t Size() const { return n_; }
-  int32_t NumBuckets() const { return int32_t{1} << log_; }
-
-  static uint32_t Bucket(const K& k, int log) {
-    return (static_cast<uint32_t>(Key::Hash(k)) * 0x9E3779B9u) >> (32 - log);
-  }
-
- private:
-  struct E {
-    K k;
-    V v;
-  };
-  // Old chains in bucket order, each from its head, every entry becoming a new head.
-  void Rehash(int log) {
-    auto old = std::move(chains_);
-    log_ = log;
-    chains_.assign(size_t{1} << log, {});
-    for (const auto& chain : old) {
-      for (const auto& e : chain) {
-        auto& to = chains_[Bucket(e.k, log)];
-        to.insert(to.begin(), e);
-      }
-    }
-  }
-
-  std::vector<std::vector<E>> chains_;
-  int minLog_;
-  int log_;
-  int32_t n_ = 0;
-};
+template <class Key, class Value>
+std::vector<Row> Rows(const Model<Key, Value>& model) {
+  std::vector<Row> rows;
+  for (const auto& [k, v] : model.Entries()) rows.push_back(ToRow(k, v));
+  return rows;
+}
 
 // A seeded run of puts, deletes and gets, in phases that fill and empty the table so that
 // it grows and shrinks through several sizes. With everyOp false the table is iterated
@@ -159,7 +87,8 @@ void RunAgainstModel(int32_t hint, int minLog, const std::vector<typename Key::T
                      const std::vector<typename Value::T>& values, uint32_t seed, bool everyOp) {
   ProcTable::Default<Key, Value> tbl;
   tbl.init(hint);
-  Model<Key, Value> model(minLog);
+  Model<Key, Value> model(hint);
+  ASSERT_EQ(model.Figures().log, minLog);
   std::mt19937 rng(seed);
   const uint32_t putPercent[] = {80, 30, 95, 3, 70, 50};
   const int kPhaseOps = 500;
@@ -180,7 +109,7 @@ void RunAgainstModel(int32_t hint, int minLog, const std::vector<typename Key::T
     ASSERT_EQ(tbl.size(), model.Size());
     ASSERT_EQ(tbl.NumBuckets(), model.NumBuckets());
     if (everyOp || op % 50 == 49) {
-      ASSERT_EQ(Drain(tbl), model.Rows());
+      ASSERT_EQ(Drain(tbl), Rows(model));
     }
   }
 }
@@ -451,7 +380,7 @@ TEST(ProcTableDeathTest, Log2OfZeroIsFatal) {
 // doubling relinks that chain from its head, so they come out oldest first after it.
 TEST(ProcTableTest, GrowthReversesTheKeysThatStayTogether) {
   for (bool iterateBeforeGrowth : {true, false}) {
-    SCOPED_TRACE(iterateBeforeGrowth ? "array made by the iterator" : "array made at the growth");
+    SCOPED_TRACE(iterateBeforeGrowth ? "iterated before the array" : "not iterated before");
     FakeTable tbl;
     tbl.init(0);
     for (int32_t id : {1, 2, 3}) tbl.put({id, 12345}, id);
@@ -479,6 +408,235 @@ TEST(ProcTableTest, TheListBeforeTheArrayKeepsChainsNewestFirst) {
   for (int32_t id = 1; id <= 12; ++id) tbl.put({id, -424242}, id);
   ASSERT_EQ(tbl.NumBuckets(), 512);
   EXPECT_EQ(Ids(tbl), (std::vector<int32_t>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+// ---- Iteration while the table changes
+
+using FakeModel = Model<FakeKey, FakeValue>;
+
+// The key of id abc (a bucket of 16, a hash b among those of that bucket, c to tell keys
+// apart): the keys of one ab share their hash, so they stay together at every size.
+FakeKey::T KeyOf(int32_t id) {
+  const uint32_t bucket = static_cast<uint32_t>(id / 100);
+  int n = id / 10 % 10;
+  for (int32_t h = 0;; ++h) {
+    if (FakeModel::Bucket({0, h}, 4) == bucket && n-- == 0) return {id, h};
+  }
+}
+
+// A table and its model, each with its iterators, changed and stepped together.
+template <class Key, class Value>
+struct Twin {
+  using Tbl = ProcTable::Default<Key, Value>;
+  struct Iter {
+    std::unique_ptr<ProcTable::Iterator<Key, Value>> it;
+    typename Model<Key, Value>::Iterator model;
+  };
+
+  // blank: a value that the out values of a miss keep.
+  Twin(int32_t hint, const typename Value::T& blank) : model(hint), blank(blank) { tbl.init(hint); }
+  void Init(int32_t hint) {
+    tbl.init(hint);
+    model.Init(hint);
+  }
+  void Put(const typename Key::T& k, const typename Value::T& v) {
+    ASSERT_EQ(tbl.put(k, v), model.Put(k, v));
+  }
+  void Delete(const typename Key::T& k) {
+    typename Value::T got = blank, want = blank;
+    ASSERT_EQ(tbl.delete_(k, got), model.Delete(k, want));
+    ASSERT_EQ(ToRow(k, got), ToRow(k, want));
+  }
+  void Open() { iters.push_back({tbl.iterate(), {}}); }
+  // Steps iterator i as its model does; an exhausted one is dropped. The row handed out, or
+  // an empty one at the end.
+  std::vector<Row> Next(size_t i) {
+    typename Key::T k{}, mk{};
+    typename Value::T v{}, mv{};
+    const bool got = iters[i].it->next(k, v);
+    const bool want = model.Next(iters[i].model, mk, mv);
+    EXPECT_EQ(got, want);
+    if (!got || !want) {
+      iters.erase(iters.begin() + static_cast<std::ptrdiff_t>(i));
+      return {};
+    }
+    EXPECT_EQ(ToRow(k, v), ToRow(mk, mv));
+    return {ToRow(k, v)};
+  }
+  void Check() {
+    ASSERT_EQ(tbl.size(), model.Size());
+    ASSERT_EQ(tbl.NumBuckets(), model.NumBuckets());
+  }
+
+  Tbl tbl;
+  Model<Key, Value> model;
+  typename Value::T blank;
+  std::vector<Iter> iters;
+};
+
+struct Step {
+  char op;     // p put, d delete, o put into another table, i init(0), n next, s next id times
+  int32_t id;  // the key; for n the id handed out or 0 for the end
+};
+
+// One iterator over a table made by init(0) through the steps, every step checked against
+// the model too.
+void RunSteps(const std::vector<Step>& steps) {
+  Twin<FakeKey, FakeValue> twin(0, -1);
+  FakeTable other;
+  other.init(0);
+  twin.Open();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    const Step& s = steps[i];
+    switch (s.op) {
+      case 'p':
+        twin.Put(KeyOf(s.id), s.id);
+        break;
+      case 'd':
+        twin.Delete(KeyOf(s.id));
+        break;
+      case 'o':
+        other.put(KeyOf(s.id), s.id);
+        break;
+      case 'i':
+        twin.Init(0);
+        break;
+      case 's':
+        for (int32_t n = 0; n < s.id; ++n) {
+          ASSERT_FALSE(twin.iters.empty());
+          twin.Next(0);
+        }
+        break;
+      default: {
+        ASSERT_FALSE(twin.iters.empty());
+        const std::vector<Row> row = twin.Next(0);
+        EXPECT_EQ(row.empty() ? 0 : row[0][0], s.id);
+      }
+    }
+    twin.Check();
+  }
+  EXPECT_TRUE(twin.iters.empty()) << "not at the end";
+}
+
+TEST(ProcTableTest, AnIteratorWalksTheChainsAsTheyAreAtEachStep) {
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"the entry next in line is deleted: it still comes, then what followed it",
+       {{'p', 500},
+        {'p', 501},
+        {'p', 502},
+        {'n', 502},
+        {'d', 501},
+        {'n', 501},
+        {'n', 500},
+        {'n', 0}}},
+      {"another table of the instance takes an entry meanwhile: not the deleted one",
+       {{'p', 500},
+        {'p', 501},
+        {'p', 502},
+        {'n', 502},
+        {'d', 501},
+        {'o', 700},
+        {'o', 701},
+        {'n', 501},
+        {'n', 500},
+        {'n', 0}}},
+      {"a put behind the iterator is not seen, one ahead is",
+       {{'p', 500},
+        {'p', 501},
+        {'n', 501},
+        {'p', 502},
+        {'p', 900},
+        {'p', 100},
+        {'n', 500},
+        {'n', 900},
+        {'n', 0}}},
+      // 500-502 share a hash: the growth reverses them, and the iterator, inside their chain
+      // at 501, goes on to 502. The chain comes again from the array's bucket 10 or 11.
+      {"a growth while inside a chain",
+       {{'p', 500}, {'p', 501}, {'p', 502}, {'p', 100}, {'p', 900}, {'n', 100}, {'n', 502},
+        {'p', 200}, {'p', 300}, {'p', 400}, {'p', 600}, {'n', 501}, {'n', 502}, {'n', 300},
+        {'n', 400}, {'n', 500}, {'n', 501}, {'n', 502}, {'n', 600}, {'n', 900}, {'n', 0}}},
+      {"init while inside a chain: the old chain ends the walk",
+       {{'p', 500},
+        {'p', 501},
+        {'p', 502},
+        {'p', 900},
+        {'n', 502},
+        {'i', 0},
+        {'p', 503},
+        {'p', 901},
+        {'n', 501},
+        {'n', 500},
+        {'n', 901},
+        {'n', 0}}},
+      // 17 keys make 64 buckets; 12 deletes leave 5 and 16 buckets, fewer than the iterator
+      // has passed.
+      {"deletes shrink the array below the bucket the iterator has reached",
+       {{'p', 0},   {'p', 10},  {'p', 100},  {'p', 110}, {'p', 200}, {'p', 210}, {'p', 300},
+        {'p', 310}, {'p', 400}, {'p', 410},  {'p', 500}, {'p', 510}, {'p', 600}, {'p', 610},
+        {'p', 700}, {'p', 710}, {'p', 1500}, {'s', 16},  {'d', 0},   {'d', 10},  {'d', 100},
+        {'d', 110}, {'d', 200}, {'d', 210},  {'d', 300}, {'d', 310}, {'d', 400}, {'d', 410},
+        {'d', 500}, {'d', 510}, {'n', 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunSteps(c.steps);
+  }
+}
+
+// Seeded runs of puts, deletes, inits and iterators opened, stepped and dropped, on two
+// tables of one instance, every step checked against the model: the phases fill and empty
+// the tables, so that they grow and shrink under the iterators.
+template <class Key, class Value>
+void RunIteratorsAgainstModel(const std::vector<typename Key::T>& keys,
+                              const std::vector<typename Value::T>& values, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Twin<Key, Value> twins[2] = {{0, values[0]}, {40, values[0]}};
+  const uint32_t putPercent[] = {85, 70, 15, 60, 5, 90, 30};
+  const int kPhaseOps = 600;
+  for (int op = 0; op < kPhaseOps * 7; ++op) {
+    SCOPED_TRACE("op " + std::to_string(op));
+    Twin<Key, Value>& t = twins[rng() % 2];
+    const uint32_t r = rng() % 100;
+    if (r < 45) {
+      const auto& k = keys[rng() % keys.size()];
+      if (rng() % 100 < putPercent[op / kPhaseOps]) {
+        t.Put(k, values[rng() % values.size()]);
+      } else {
+        t.Delete(k);
+      }
+    } else if (r < 90) {
+      if (t.iters.empty()) t.Open();
+      t.Next(rng() % t.iters.size());
+    } else if (r < 96) {
+      if (t.iters.size() < 4) t.Open();
+    } else if (r < 99) {
+      if (!t.iters.empty()) t.iters.erase(t.iters.begin() + rng() % t.iters.size());
+    } else {
+      t.Init(rng() % 2 == 0 ? 0 : 40);
+    }
+    t.Check();
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(ProcTableTest, IteratorsUnderChangeMatchTheModel) {
+  {
+    SCOPED_TRACE("pairs");
+    const Nodes n(12);
+    RunIteratorsAgainstModel<Dubrin::Module, BDD::Module>(n.pairs, n.nodes, 5);
+  }
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("fake keys, seed " + std::to_string(seed));
+    const std::vector<FakeKey::T> keys = FakeKeys(120, seed);
+    std::vector<int32_t> values;
+    for (int32_t i = 0; i < 20; ++i) values.push_back(i * 3 - 10);
+    RunIteratorsAgainstModel<FakeKey, FakeValue>(keys, values, seed);
+  }
 }
 
 struct ModelCase {
