@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -151,8 +152,8 @@ TEST(DubrinTest, HashAddsTheFirstTagToTheSecondRotated) {
       {{{t, f}}, 1u << 16},
       {{{f, t}}, 1},
       {{{f, f}}, (1u << 16) + 1},
-      {{{a, b}}, Tag(a) + (Tag(b) << 16)},
-      {{{b, a}}, Tag(b) + (Tag(a) << 16)},
+      {{{a, b}}, Tag(a) + std::rotl(Tag(b), 16)},  // tags past 2^16 when other tests ran first
+      {{{b, a}}, Tag(b) + std::rotl(Tag(a), 16)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Dubrin::Hash(c.p), static_cast<int32_t>(c.want)) << Tag(c.p[0]) << "," << Tag(c.p[1]);
