@@ -108,6 +108,9 @@ class Model {
     return true;
   }
 
+  // The entry that it hands out next, when it holds one.
+  const Entry* Ahead(const Iterator& it) const { return it.at == -1 ? nullptr : &entries_[it.at]; }
+
   // The entries in the order of a fresh iterator.
   std::vector<std::pair<K, V>> Entries() const {
     std::vector<std::pair<K, V>> all;
