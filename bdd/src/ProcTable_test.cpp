@@ -603,7 +603,12 @@ void RunIteratorsAgainstModel(const std::vector<typename Key::T>& keys,
     SCOPED_TRACE("op " + std::to_string(op));
     Twin<Key, Value>& t = twins[rng() % 2];
     const uint32_t r = rng() % 100;
-    if (r < 45) {
+    if (r < 5) {
+      // The key that an iterator hands out next, deleted before it does.
+      if (t.iters.empty()) continue;
+      const auto* e = t.model.Ahead(t.iters[rng() % t.iters.size()].model);
+      if (e != nullptr) t.Delete(e->key);
+    } else if (r < 45) {
       const auto& k = keys[rng() % keys.size()];
       if (rng() % 100 < putPercent[op / kPhaseOps]) {
         t.Put(k, values[rng() % values.size()]);
