@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -475,36 +476,36 @@ struct Twin {
   std::vector<Iter> iters;
 };
 
-struct Step {
-  char op;     // p put, d delete, o put into another table, i init(0), n next, s next id times
-  int32_t id;  // the key; for n the id handed out or 0 for the end
-};
-
-// One iterator over a table made by init(0) through the steps, every step checked against
-// the model too.
-void RunSteps(const std::vector<Step>& steps) {
+// A program of steps, each an operation and a number: p put, d delete, o put into another
+// table of the instance, i init(0), n next (the id it hands out, 0 for the end), s next that
+// many times, as the model says.
+//
+// It runs one iterator over a table made by init(0), every step checked against the model.
+void RunSteps(const std::string& steps) {
   Twin<FakeKey, FakeValue> twin(0, -1);
   FakeTable other;
   other.init(0);
   twin.Open();
-  for (size_t i = 0; i < steps.size(); ++i) {
-    SCOPED_TRACE("step " + std::to_string(i));
-    const Step& s = steps[i];
-    switch (s.op) {
+  std::istringstream in(steps);
+  char op;
+  int32_t id;
+  for (int i = 0; in >> op >> id; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i) + ": " + op + std::to_string(id));
+    switch (op) {
       case 'p':
-        twin.Put(KeyOf(s.id), s.id);
+        twin.Put(KeyOf(id), id);
         break;
       case 'd':
-        twin.Delete(KeyOf(s.id));
+        twin.Delete(KeyOf(id));
         break;
       case 'o':
-        other.put(KeyOf(s.id), s.id);
+        other.put(KeyOf(id), id);
         break;
       case 'i':
         twin.Init(0);
         break;
       case 's':
-        for (int32_t n = 0; n < s.id; ++n) {
+        for (int32_t n = 0; n < id; ++n) {
           ASSERT_FALSE(twin.iters.empty());
           twin.Next(0);
         }
@@ -512,7 +513,7 @@ void RunSteps(const std::vector<Step>& steps) {
       default: {
         ASSERT_FALSE(twin.iters.empty());
         const std::vector<Row> row = twin.Next(0);
-        EXPECT_EQ(row.empty() ? 0 : row[0][0], s.id);
+        EXPECT_EQ(row.empty() ? 0 : row[0][0], id);
       }
     }
     twin.Check();
@@ -523,65 +524,26 @@ void RunSteps(const std::vector<Step>& steps) {
 TEST(ProcTableTest, AnIteratorWalksTheChainsAsTheyAreAtEachStep) {
   const struct {
     const char* name;
-    std::vector<Step> steps;
+    const char* steps;
   } cases[] = {
       {"the entry next in line is deleted: it still comes, then what followed it",
-       {{'p', 500},
-        {'p', 501},
-        {'p', 502},
-        {'n', 502},
-        {'d', 501},
-        {'n', 501},
-        {'n', 500},
-        {'n', 0}}},
+       "p500 p501 p502 n502 d501 n501 n500 n0"},
       {"another table of the instance takes an entry meanwhile: not the deleted one",
-       {{'p', 500},
-        {'p', 501},
-        {'p', 502},
-        {'n', 502},
-        {'d', 501},
-        {'o', 700},
-        {'o', 701},
-        {'n', 501},
-        {'n', 500},
-        {'n', 0}}},
+       "p500 p501 p502 n502 d501 o700 o701 n501 n500 n0"},
       {"a put behind the iterator is not seen, one ahead is",
-       {{'p', 500},
-        {'p', 501},
-        {'n', 501},
-        {'p', 502},
-        {'p', 900},
-        {'p', 100},
-        {'n', 500},
-        {'n', 900},
-        {'n', 0}}},
+       "p500 p501 n501 p502 p900 p100 n500 n900 n0"},
       // 500-502 share a hash: the growth reverses them, and the iterator, inside their chain
       // at 501, goes on to 502. The chain comes again from the array's bucket 10 or 11.
       {"a growth while inside a chain",
-       {{'p', 500}, {'p', 501}, {'p', 502}, {'p', 100}, {'p', 900}, {'n', 100}, {'n', 502},
-        {'p', 200}, {'p', 300}, {'p', 400}, {'p', 600}, {'n', 501}, {'n', 502}, {'n', 300},
-        {'n', 400}, {'n', 500}, {'n', 501}, {'n', 502}, {'n', 600}, {'n', 900}, {'n', 0}}},
+       "p500 p501 p502 p100 p900 n100 n502 p200 p300 p400 p600 n501 n502 n300 n400 n500 n501 n502 "
+       "n600 n900 n0"},
       {"init while inside a chain: the old chain ends the walk",
-       {{'p', 500},
-        {'p', 501},
-        {'p', 502},
-        {'p', 900},
-        {'n', 502},
-        {'i', 0},
-        {'p', 503},
-        {'p', 901},
-        {'n', 501},
-        {'n', 500},
-        {'n', 901},
-        {'n', 0}}},
+       "p500 p501 p502 p900 n502 i0 p503 p901 n501 n500 n901 n0"},
       // 17 keys make 64 buckets; 12 deletes leave 5 and 16 buckets, fewer than the iterator
       // has passed.
       {"deletes shrink the array below the bucket the iterator has reached",
-       {{'p', 0},   {'p', 10},  {'p', 100},  {'p', 110}, {'p', 200}, {'p', 210}, {'p', 300},
-        {'p', 310}, {'p', 400}, {'p', 410},  {'p', 500}, {'p', 510}, {'p', 600}, {'p', 610},
-        {'p', 700}, {'p', 710}, {'p', 1500}, {'s', 16},  {'d', 0},   {'d', 10},  {'d', 100},
-        {'d', 110}, {'d', 200}, {'d', 210},  {'d', 300}, {'d', 310}, {'d', 400}, {'d', 410},
-        {'d', 500}, {'d', 510}, {'n', 0}}},
+       "p0 p10 p100 p110 p200 p210 p300 p310 p400 p410 p500 p510 p600 p610 p700 p710 p1500 s16 d0 "
+       "d10 d100 d110 d200 d210 d300 d310 d400 d410 d500 d510 n0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
