@@ -40,6 +40,18 @@
 #include "Pages.h"
 #include "RT.h"
 
+// Debug and sanitizer builds check that a table does not change between Find and Enter.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+#define PROCTABLE_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROCTABLE_CHECKS 1
+#endif
+#endif
+#ifndef PROCTABLE_CHECKS
+#define PROCTABLE_CHECKS 0
+#endif
+
 namespace ProcTable {
 
 // Fibonacci hashing: 2^32 divided by the golden ratio.
@@ -154,13 +166,23 @@ class Default final : public Public<Key, Value> {
   // the table must not be changed. That is what Get and Put do in one walk each; the engine
   // runs its recursion in between, which never touches the table it probed. The probe is
   // returned in registers, so nothing of it need sit in the caller's stack frame.
+  //
+  // Checked builds count the table's changes, and Enter ends with the fatal report when the
+  // count is not the one that Find saw; other builds carry the list alone.
+  static constexpr bool kChecksProbes = PROCTABLE_CHECKS;
+  struct Head {
+    uint32_t* list;  // the list that Find walked
+#if PROCTABLE_CHECKS
+    uint32_t changes;
+#endif
+  };
   struct Probe {
-    uint32_t* head;  // the key's chain
-    V value;         // the key's value, when found
+    Head head;  // the key's chain
+    V value;    // the key's value, when found
     bool found;
   };
   Probe Find(const K& key);
-  void Enter(uint32_t* head, const K& key, const V& val);
+  void Enter(Head head, const K& key, const V& val);
 
  private:
   using Entry = detail::Entry<Key, Value>;
@@ -181,7 +203,19 @@ class Default final : public Public<Key, Value> {
   }
   static uint32_t NumLists(int32_t logBuckets) { return uint32_t{1} << (logBuckets - kShare); }
   uint32_t List(const K& key) const { return Bucket(key, logBuckets_ - kShare); }
-  uint32_t* Head(const K& key) { return buckets_ != nullptr ? &buckets_[List(key)] : &few_; }
+  uint32_t* ListOf(const K& key) { return buckets_ != nullptr ? &buckets_[List(key)] : &few_; }
+  Head HeadOf(const K& key) {
+#if PROCTABLE_CHECKS
+    return {ListOf(key), changes_};
+#else
+    return {ListOf(key)};
+#endif
+  }
+  void Changed() {
+#if PROCTABLE_CHECKS
+    ++changes_;
+#endif
+  }
   // The index of key's entry on the chain at head, or 0.
   uint32_t Walk(uint32_t head, const K& key) {
     for (uint32_t e = head; e != 0; e = arena_[e].tail) {
@@ -230,6 +264,9 @@ class Default final : public Public<Key, Value> {
   uint8_t logBuckets_ = 0;
   uint8_t minLogBuckets_ = 0;
   uint32_t iterators_ = 0;  // live, not yet exhausted
+#if PROCTABLE_CHECKS
+  uint32_t changes_ = 0;  // puts, deletions and inits
+#endif
 };
 
 template <class Key, class Value>
@@ -252,7 +289,7 @@ class DefaultIterator final : public Iterator<Key, Value> {
 
 template <class Key, class Value>
 bool Get(Default<Key, Value>& tbl, const typename Key::T& key, typename Value::T& val) {
-  uint32_t e = tbl.Walk(*tbl.Head(key), key);
+  uint32_t e = tbl.Walk(*tbl.ListOf(key), key);
   if (e == 0) return false;
   val = tbl.arena_[e].value;
   return true;
@@ -260,10 +297,11 @@ bool Get(Default<Key, Value>& tbl, const typename Key::T& key, typename Value::T
 
 template <class Key, class Value>
 bool Put(Default<Key, Value>& tbl, const typename Key::T& key, const typename Value::T& val) {
-  uint32_t* head = tbl.Head(key);
-  uint32_t e = tbl.Walk(*head, key);
+  const auto head = tbl.HeadOf(key);
+  uint32_t e = tbl.Walk(*head.list, key);
   if (e != 0) {
     tbl.arena_[e].value = val;
+    tbl.Changed();
     return true;
   }
   tbl.Enter(head, key, val);
@@ -272,21 +310,26 @@ bool Put(Default<Key, Value>& tbl, const typename Key::T& key, const typename Va
 
 template <class Key, class Value>
 inline typename Default<Key, Value>::Probe Default<Key, Value>::Find(const K& key) {
-  uint32_t* head = Head(key);
-  uint32_t e = Walk(*head, key);
+  const Head head = HeadOf(key);
+  uint32_t e = Walk(*head.list, key);
   if (e == 0) return {head, V(), false};
   return {head, arena_[e].value, true};
 }
 
 template <class Key, class Value>
-inline void Default<Key, Value>::Enter(uint32_t* head, const K& key, const V& val) {
+inline void Default<Key, Value>::Enter(Head head, const K& key, const V& val) {
+#if PROCTABLE_CHECKS
+  RT_ASSERT(head.changes == changes_);
+#endif
+  Changed();
+  uint32_t* list = head.list;
   if (buckets_ == nullptr && numEntries_ == kFew) {
     MakeBuckets();
-    head = &buckets_[List(key)];
+    list = &buckets_[List(key)];
   }
   uint32_t e = arena_.New();
-  arena_[e] = Entry{key, val, *head};
-  *head = e;
+  arena_[e] = Entry{key, val, *list};
+  *list = e;
   RT_RANGE(numEntries_ < INT32_MAX);
   ++numEntries_;
   if (logBuckets_ < 30 && numEntries_ > maxEntries_) Rehash(logBuckets_ + 1);
@@ -307,6 +350,7 @@ template <class Key, class Value>
 Default<Key, Value>& Default<Key, Value>::init(int32_t sizeHint) {
   RT_RANGE(sizeHint >= 0);
   Clear();
+  Changed();
   float x = static_cast<float>(sizeHint) / 0.4f;
   if (!(x < 1073741824.0f)) x = 1073741824.0f;
   auto idealBuckets = static_cast<int32_t>(x);
@@ -509,10 +553,11 @@ std::pair<uint32_t, uint32_t> Default<Key, Value>::NextChain(uint32_t bucket) co
 
 template <class Key, class Value>
 bool Default<Key, Value>::delete_(const K& k, V& v) {
-  uint32_t* link = Head(k);
+  uint32_t* link = ListOf(k);
   while (*link != 0 && !Key::Equal(k, arena_[*link].key)) link = &arena_[*link].tail;
   uint32_t e = *link;
   if (e == 0) return false;
+  Changed();
   v = arena_[e].value;
   if (iterators_ != 0) {
     const uint32_t tail = ChainTail(e);

@@ -374,6 +374,52 @@ TEST(ProcTableDeathTest, NextAfterTheEndIsFatal) {
   EXPECT_EXIT(it1->next(k, v), ::testing::KilledBySignal(SIGABRT), kProcTableAssert);
 }
 
+// The engine enters an absent key where Find's walk ended; any change in between may have
+// moved or filled that place.
+TEST(ProcTableDeathTest, AChangeBetweenFindAndEnterIsFatal) {
+  if (!FakeTable::kChecksProbes) GTEST_SKIP() << "checked in debug and sanitizer builds only";
+  const FakeKey::T k{1, 5};
+  const struct {
+    const char* name;
+    void (*change)(FakeTable& tbl);
+  } cases[] = {
+      {"a put of a new key",
+       [](FakeTable& tbl) {
+         tbl.put({2, 5}, 20);
+       }},
+      {"a put of a present key",
+       [](FakeTable& tbl) {
+         tbl.put({3, 5}, 31);
+       }},
+      {"a delete",
+       [](FakeTable& tbl) {
+         int32_t v;
+         tbl.delete_({3, 5}, v);
+       }},
+      {"init", [](FakeTable& tbl) { tbl.init(0); }},
+  };
+  for (const auto& c : cases) {
+    FakeTable tbl;
+    tbl.init(0);
+    tbl.put({3, 5}, 30);
+    const auto probe = tbl.Find(k);
+    ASSERT_FALSE(probe.found);
+    int32_t v;
+    EXPECT_FALSE(tbl.get({2, 5}, v));  // reading changes nothing
+    c.change(tbl);
+    EXPECT_EXIT(tbl.Enter(probe.head, k, 10), ::testing::KilledBySignal(SIGABRT), kProcTableAssert)
+        << c.name;
+  }
+  FakeTable tbl;
+  tbl.init(0);
+  const auto probe = tbl.Find(k);
+  int32_t v;
+  EXPECT_FALSE(tbl.get(k, v));
+  tbl.Enter(probe.head, k, 10);
+  EXPECT_TRUE(tbl.get(k, v));
+  EXPECT_EQ(v, 10);
+}
+
 TEST(ProcTableDeathTest, Log2OfZeroIsFatal) {
   EXPECT_EXIT(ProcTable::Log_2(0), ::testing::KilledBySignal(SIGABRT), kProcTableAssert);
 }
