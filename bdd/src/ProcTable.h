@@ -237,13 +237,19 @@ class Default final : public Public<Key, Value> {
   void Clear();
 
   // What iterators see. A deleted entry that an iterator may still reach is retired: its
-  // tail holds the mark and the entry that followed it on its chain, and it waits in
-  // Retired() until the table's last iterator is gone. Indices are below 2^31.
+  // tail holds the mark and the entry that followed it on its chain, and it waits in the
+  // table's side until the table's last iterator is gone. Indices are below 2^31. Only
+  // tables with live iterators have a side, so a table's own fields stay as they were.
   static constexpr uint32_t kRetired = uint32_t{1} << 31;
-  static std::unordered_map<const Default*, std::vector<uint32_t>>& Retired() {
-    static auto* retired = new std::unordered_map<const Default*, std::vector<uint32_t>>;
-    return *retired;  // never destroyed: a table may outlive static destruction
+  struct Side {
+    uint32_t iterators = 0;  // live, not yet exhausted
+    std::vector<uint32_t> retired;
+  };
+  static std::unordered_map<const Default*, Side>& Sides() {
+    static auto* sides = new std::unordered_map<const Default*, Side>;
+    return *sides;  // never destroyed: a table may outlive static destruction
   }
+  void Attach();
   // The entry after e on its bucket's chain: for a live entry as the table is now, for a
   // retired one as it was then.
   uint32_t ChainTail(uint32_t e) const;
@@ -263,7 +269,7 @@ class Default final : public Public<Key, Value> {
   int32_t minEntries_ = 0;
   uint8_t logBuckets_ = 0;
   uint8_t minLogBuckets_ = 0;
-  uint32_t iterators_ = 0;  // live, not yet exhausted
+  bool iterated_ = false;  // it has a side: some iterator is live
 #if PROCTABLE_CHECKS
   uint32_t changes_ = 0;  // puts, deletions and inits
 #endif
@@ -272,7 +278,7 @@ class Default final : public Public<Key, Value> {
 template <class Key, class Value>
 class DefaultIterator final : public Iterator<Key, Value> {
  public:
-  explicit DefaultIterator(Default<Key, Value>& tbl) : tbl_(tbl) { ++tbl_.iterators_; }
+  explicit DefaultIterator(Default<Key, Value>& tbl) : tbl_(tbl) { tbl_.Attach(); }
   ~DefaultIterator() override {
     if (!done_) tbl_.Release();
   }
@@ -453,7 +459,7 @@ void Default<Key, Value>::MakeBuckets() {
 // Drops every entry and gives back the bucket array.
 template <class Key, class Value>
 void Default<Key, Value>::Clear() {
-  if (iterators_ != 0) RetireAll();
+  if (iterated_) RetireAll();
   auto freeChain = [](uint32_t e) {
     while (e != 0) {
       uint32_t next = arena_[e].tail;
@@ -503,18 +509,24 @@ void Default<Key, Value>::RetireList(uint32_t head) {
 template <class Key, class Value>
 void Default<Key, Value>::Retire(uint32_t e, uint32_t tail) {
   arena_[e].tail = kRetired | tail;
-  Retired()[this].push_back(e);
+  Sides()[this].retired.push_back(e);
 }
 
-// The last live iterator is gone: nothing can reach a retired entry any more.
+template <class Key, class Value>
+void Default<Key, Value>::Attach() {
+  ++Sides()[this].iterators;
+  iterated_ = true;
+}
+
+// When the last live iterator is gone, nothing can reach a retired entry any more.
 template <class Key, class Value>
 void Default<Key, Value>::Release() {
-  if (--iterators_ != 0) return;
-  auto& retired = Retired();
-  auto mine = retired.find(this);
-  if (mine == retired.end()) return;
-  for (uint32_t e : mine->second) arena_.Free(e);
-  retired.erase(mine);
+  auto& sides = Sides();
+  auto side = sides.find(this);
+  if (--side->second.iterators != 0) return;
+  for (uint32_t e : side->second.retired) arena_.Free(e);
+  sides.erase(side);
+  iterated_ = false;
 }
 
 template <class Key, class Value>
@@ -559,7 +571,7 @@ bool Default<Key, Value>::delete_(const K& k, V& v) {
   if (e == 0) return false;
   Changed();
   v = arena_[e].value;
-  if (iterators_ != 0) {
+  if (iterated_) {
     const uint32_t tail = ChainTail(e);
     *link = arena_[e].tail;
     Retire(e, tail);
