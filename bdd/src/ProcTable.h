@@ -22,10 +22,10 @@
 // An iterator walks the chains as they are at each step, even while the table changes: it
 // holds the next entry to hand out and steps to the entry after it on its bucket's chain
 // at that moment. A deleted entry keeps the entry that followed it when it was deleted, and
-// while the table has live iterators it is kept aside rather than given back, so that an
-// iterator that still reaches it hands out what it held. The cost falls on tables that are
-// iterated: lookups and insertions never look at iterators. An iterator must not outlive
-// its table.
+// while the table has live iterators it is kept aside rather than given back, as are the
+// entries that init drops, so that an iterator that still reaches it hands out what it held. The
+// cost falls on tables that are iterated: lookups and insertions never look at iterators. An
+// iterator must not outlive its table.
 //
 // A failed check ends the process with the fatal report. One thread at a time.
 #pragma once
