@@ -1,21 +1,23 @@
 // Fuzzes BDDTripleHash::Default: an input is a size hint and a program of puts, gets,
-// deletes, iterations and re-inits on one table, checked after every step against a plain
-// model that predicts from the bucket arithmetic each key's bucket, the order of every
-// chain, the growth and shrinking, and so the order of iteration.
+// deletes, iterations and re-inits on two tables, checked after every step against the
+// plain model of the chains, which predicts from the bucket arithmetic each key's bucket,
+// the order of every chain, the growth and shrinking, and so the order of iteration. Each
+// table has up to four iterators of its own that step between the changes, as the model's
+// do.
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "BDD.h"
 #include "BDDTripleHash.h"
 #include "Check.h"
 #include "Dubrin.h"
+#include "ProcTableModel.h"
 
 namespace {
 
@@ -34,107 +36,8 @@ const std::vector<T>& Nodes() {
 
 uint32_t Tag(T a) { return static_cast<uint32_t>(BDD::Hash(a)); }
 
-// The figures of a table of 2^log buckets.
-struct Sizing {
-  int log;
-  int32_t maxEntries, minEntries;
-};
-
-Sizing SizingOf(int log) {
-  const float n = static_cast<float>(int64_t{1} << log);
-  return {log, static_cast<int32_t>(n * 0.5f + 0.5f), static_cast<int32_t>(n * 0.2f + 0.5f)};
-}
-
-Sizing SizingOfHint(int32_t hint) {
-  const float x = std::min(static_cast<float>(hint) / 0.4f, 1073741824.0f);
-  const int64_t buckets = std::max(int64_t{16}, static_cast<int64_t>(std::ceil(x)));
-  int log = 0;
-  while ((int64_t{1} << log) < buckets && log < 30) ++log;
-  return SizingOf(log);
-}
-
-class Model {
- public:
-  struct Entry {
-    Pair key;
-    T value;
-  };
-
-  void Init(int32_t hint) {
-    s_ = SizingOfHint(hint);
-    initLog_ = s_.log;
-    chains_.assign(size_t{1} << s_.log, {});
-    n_ = 0;
-  }
-
-  static uint32_t Bucket(const Pair& k, int log) {
-    return (static_cast<uint32_t>(Dubrin::Hash(k)) * 0x9E3779B9u) >> (32 - log);
-  }
-  uint32_t Bucket(const Pair& k) const { return Bucket(k, s_.log); }
-
-  Entry* Find(const Pair& k) {
-    for (Entry& e : chains_[Bucket(k)]) {
-      if (e.key[0] == k[0] && e.key[1] == k[1]) return &e;
-    }
-    return nullptr;
-  }
-
-  // Whether k was there.
-  bool Put(const Pair& k, T v) {
-    if (Entry* e = Find(k)) {
-      e->value = v;
-      return true;
-    }
-    auto& chain = chains_[Bucket(k)];
-    chain.insert(chain.begin(), Entry{k, v});
-    ++n_;
-    if (n_ > s_.maxEntries && s_.log < 30) Rehash(s_.log + 1);
-    return false;
-  }
-
-  bool Delete(const Pair& k, T& v) {
-    auto& chain = chains_[Bucket(k)];
-    for (auto it = chain.begin(); it != chain.end(); ++it) {
-      if (it->key[0] == k[0] && it->key[1] == k[1]) {
-        v = it->value;
-        chain.erase(it);
-        --n_;
-        if (n_ < s_.minEntries && s_.log > initLog_) Rehash(s_.log - 1);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // Bucket by bucket, each chain from its head.
-  std::vector<Entry> Entries() const {
-    std::vector<Entry> all;
-    for (const auto& chain : chains_) all.insert(all.end(), chain.begin(), chain.end());
-    return all;
-  }
-
-  const Sizing& Figures() const { return s_; }
-  int32_t Size() const { return n_; }
-
- private:
-  // The old chains in bucket order, each from its head, each entry the new head.
-  void Rehash(int log) {
-    auto old = std::move(chains_);
-    s_ = SizingOf(log);
-    chains_.assign(size_t{1} << log, {});
-    for (const auto& chain : old) {
-      for (const Entry& e : chain) {
-        auto& to = chains_[Bucket(e.key)];
-        to.insert(to.begin(), e);
-      }
-    }
-  }
-
-  Sizing s_{};
-  int initLog_ = 0;
-  std::vector<std::vector<Entry>> chains_;
-  int32_t n_ = 0;
-};
+using Model = procmodel::Model<Dubrin::Module, BDD::Module>;
+using procmodel::Sizing;
 
 class Input {
  public:
@@ -175,25 +78,55 @@ void CheckFigures(BDDTripleHash::Default& tbl, const Model& m) {
 
 // The first `limit` entries that iteration hands out, or all of them.
 void CheckIteration(BDDTripleHash::Default& tbl, const Model& m, size_t limit) {
-  const std::vector<Model::Entry> want = m.Entries();
+  const auto want = m.Entries();
   auto it = tbl.iterate();
   Pair k;
   T v;
   size_t i = 0;
   for (; i < limit && it->next(k, v); ++i) {
     CHECK(i < want.size(), "iteration gives more than %zu entries", want.size());
-    const Model::Entry& e = want[i];
-    CHECK(k[0] == e.key[0] && k[1] == e.key[1] && v == e.value,
-          "entry %zu is (%u,%u)->%u, model (%u,%u)->%u", i, Tag(k[0]), Tag(k[1]), Tag(v),
-          Tag(e.key[0]), Tag(e.key[1]), Tag(e.value));
+    const auto& [wk, wv] = want[i];
+    CHECK(k[0] == wk[0] && k[1] == wk[1] && v == wv, "entry %zu is (%u,%u)->%u, model (%u,%u)->%u",
+          i, Tag(k[0]), Tag(k[1]), Tag(v), Tag(wk[0]), Tag(wk[1]), Tag(wv));
   }
   CHECK(i == want.size() || i == limit, "iteration ends after %zu of %zu entries", i, want.size());
 }
 
 // The table's bucket of k against the model's.
 void CheckBucket(BDDTripleHash::Default& tbl, const Model& m, const Pair& k) {
-  CHECK(tbl.BucketOf(k) == m.Bucket(k), "bucket %u, model %u", tbl.BucketOf(k), m.Bucket(k));
+  CHECK(tbl.BucketOf(k) == m.BucketOf(k), "bucket %u, model %u", tbl.BucketOf(k), m.BucketOf(k));
 }
+
+// A table, its model, and their iterators side by side.
+struct Side {
+  explicit Side(int32_t hint) : m(hint) { tbl.init(hint); }
+  void Init(int32_t hint) {
+    tbl.init(hint);
+    m.Init(hint);
+  }
+  // Steps iterator i and its model; an exhausted one is dropped, for a further step is fatal.
+  void Next(size_t i) {
+    Pair k, mk;
+    T v, mv;
+    const bool got = iters[i].it->next(k, v);
+    CHECK(got == m.Next(iters[i].model, mk, mv), "iterator %zu's answer", i);
+    if (!got) {
+      iters.erase(iters.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+    CHECK(k[0] == mk[0] && k[1] == mk[1] && v == mv,
+          "iterator %zu hands out (%u,%u)->%u, model (%u,%u)->%u", i, Tag(k[0]), Tag(k[1]), Tag(v),
+          Tag(mk[0]), Tag(mk[1]), Tag(mv));
+  }
+
+  struct Iter {
+    std::unique_ptr<BDDTripleHash::Iterator> it;
+    Model::Iterator model;
+  };
+  BDDTripleHash::Default tbl;
+  Model m;
+  std::vector<Iter> iters;  // declared last: gone before the table
+};
 
 enum Op : uint8_t {
   kPut,
@@ -206,6 +139,10 @@ enum Op : uint8_t {
   kBucket,
   kInit,
   kSizing,
+  kOpen,  // an iterator that steps while the table changes
+  kNext,
+  kDeleteAhead,
+  kDrop,
   kNumOps
 };
 
@@ -213,15 +150,17 @@ enum Op : uint8_t {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
-  BDDTripleHash::Default tbl;
-  Model m;
   const int32_t hint = static_cast<int32_t>(in.Bytes(2) % 4096);
-  tbl.init(hint);
-  m.Init(hint);
-  CheckFigures(tbl, m);
+  // The second table draws on the same entries: what one gives back the other may take.
+  Side sides[2] = {Side(hint), Side(0)};
+  CheckFigures(sides[0].tbl, sides[0].m);
   const T sentinel = Nodes()[2];
   while (!in.Done()) {
-    switch (in.Byte() % kNumOps) {
+    const uint8_t op = in.Byte();
+    Side& side = sides[op / kNumOps % 2];
+    BDDTripleHash::Default& tbl = side.tbl;
+    Model& m = side.m;
+    switch (op % kNumOps) {
       case kPut: {
         const Pair k = in.Key();
         const T v = in.Node();
@@ -230,10 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case kGet: {
         const Pair k = in.Key();
-        T got = sentinel;
-        const Model::Entry* e = m.Find(k);
-        CHECK(tbl.get(k, got) == (e != nullptr), "get's answer");
-        CHECK(got == (e != nullptr ? e->value : sentinel), "get's value");
+        T got = sentinel, want = sentinel;
+        CHECK(tbl.get(k, got) == m.Get(k, want), "get's answer");
+        CHECK(got == want, "get's value");
         break;
       }
       case kDelete: {
@@ -271,23 +209,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case kBucket:
         CheckBucket(tbl, m, in.Key());
         break;
-      case kInit: {
-        const int32_t h = static_cast<int32_t>(in.Bytes(2) % 4096);
-        tbl.init(h);
-        m.Init(h);
+      case kInit:
+        side.Init(static_cast<int32_t>(in.Bytes(2) % 4096));
         break;
-      }
-      default: {
+      case kSizing: {
         // Any hint, on a table of its own that never holds an entry: no bucket array is made.
         const int32_t h = static_cast<int32_t>(in.Bytes(4) & 0x7FFFFFFF);
         BDDTripleHash::Default big;
         big.init(h);
-        CheckFigures(big, 0, SizingOfHint(h));
+        CheckFigures(big, 0, Sizing::ForHint(h));
         break;
       }
+      case kOpen:
+        if (side.iters.size() < 4) side.iters.push_back({tbl.iterate(), {}});
+        break;
+      case kNext: {
+        // A few steps of one iterator.
+        const uint8_t b = in.Byte();
+        for (int n = b >> 6; n >= 0 && !side.iters.empty(); --n) {
+          side.Next(b % side.iters.size());
+        }
+        break;
+      }
+      case kDeleteAhead: {
+        // The key that an iterator hands out next, deleted before it does.
+        if (side.iters.empty()) break;
+        const Model::Entry* e = m.Ahead(side.iters[in.Byte() % side.iters.size()].model);
+        if (e == nullptr) break;
+        const Pair k = e->key;
+        T got = sentinel, want = sentinel;
+        CHECK(tbl.delete_(k, got) == m.Delete(k, want), "delete_'s answer ahead of an iterator");
+        CHECK(got == want, "delete_'s value ahead of an iterator");
+        break;
+      }
+      default:
+        if (!side.iters.empty()) {
+          side.iters.erase(side.iters.begin() + in.Byte() % side.iters.size());
+        }
+        break;
     }
     CheckFigures(tbl, m);
   }
-  CheckIteration(tbl, m, SIZE_MAX);
+  for (Side& side : sides) CheckIteration(side.tbl, side.m, SIZE_MAX);
   return 0;
 }

@@ -163,11 +163,12 @@ T FindOrMake(int32_t id, T l, T r) {
 // result across its calls. The table work after the recursion is again a tail call. So a level of
 // the recursion costs the stack only the second routine's small frame.
 using Probe = BDDTripleHash::Default::Probe;
+using Head = BDDTripleHash::Default::Head;
 
 // The result from the two sides, entered in the cache that the probe missed. Negation
 // needs no collapse: the negations of two different children differ.
 template <Op op>
-[[gnu::noinline]] T Finish(T a, T b, uint32_t* head, T l, T r) {
+[[gnu::noinline]] T Finish(T a, T b, Head head, T l, T r) {
   T result = op != Op::Not && l == r ? l : FindOrMake(NodeOf(a).id, l, r);
   CacheOf(a, op).Enter(head, Pair{{a, b}}, result);
   return result;
@@ -186,7 +187,7 @@ inline void Forget(T& a, T& b) {
 }
 
 template <Op op>
-[[gnu::noinline]] T ExpandApply(T b1, T b2, uint32_t* head) {
+[[gnu::noinline]] T ExpandApply(T b1, T b2, Head head) {
   T l, r;
   if (NodeOf(b1).id == NodeOf(b2).id) {
     __builtin_prefetch(&NodeOf(NodeOf(b1).r));  // wanted once the TRUE side is done
@@ -221,7 +222,7 @@ template <Op op>
 
 T Negate(T a);
 
-[[gnu::noinline]] T ExpandNegate(T a, uint32_t* head) {
+[[gnu::noinline]] T ExpandNegate(T a, Head head) {
   __builtin_prefetch(&NodeOf(NodeOf(a).r));
   T l = Negate(NodeOf(a).l);
   Forget(a);
@@ -242,7 +243,7 @@ template <Op op>
 T Restrict(T b, T v, int32_t w);
 
 template <Op op>
-[[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, uint32_t* head) {
+[[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, Head head) {
   __builtin_prefetch(&NodeOf(NodeOf(b).r));
   T l = Restrict<op>(NodeOf(b).l, v, w);
   Forget(b);

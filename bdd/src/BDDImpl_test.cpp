@@ -18,12 +18,15 @@ namespace {
 
 using BDD::T;
 using testsupport::FatalReport;
-using testsupport::FreshEngine;
 using testsupport::NodesMadeBy;
+using testsupport::Numbering;
 
-using ConstantsAndVariables = FreshEngine;
+using ConstantsAndVariables = Numbering;
 
 TEST_F(ConstantsAndVariables, AreNumberedFromStartUp) {
+  // Start-up makes the two constants and nothing else.
+  EXPECT_EQ(testsupport::startUp.nextTag, 2);
+  EXPECT_EQ(testsupport::startUp.nextId, 2);
   EXPECT_EQ(BDD::True(), BDD::True());
   EXPECT_EQ(BDD::False(), BDD::False());
   EXPECT_EQ(BDD::Hash(BDD::True()), 0);
@@ -40,10 +43,10 @@ TEST_F(ConstantsAndVariables, AreNumberedFromStartUp) {
 
   T a = BDD::New("x");
   T b = BDD::New("x");
-  EXPECT_EQ(BDD::GetId(a), 2);
-  EXPECT_EQ(BDD::Hash(a), 2);
-  EXPECT_EQ(BDD::GetId(b), 3);
-  EXPECT_EQ(BDD::Hash(b), 3);
+  EXPECT_EQ(BDD::GetId(a), Id(0));
+  EXPECT_EQ(BDD::Hash(a), Tag(0));
+  EXPECT_EQ(BDD::GetId(b), Id(1));
+  EXPECT_EQ(BDD::Hash(b), Tag(1));
   EXPECT_FALSE(BDD::Equal(a, b));
   for (T v : {a, b}) {
     EXPECT_EQ(BDDImpl::Left(v), BDD::True());
@@ -52,13 +55,13 @@ TEST_F(ConstantsAndVariables, AreNumberedFromStartUp) {
   }
 }
 
-using Operations = FreshEngine;
+using Operations = Numbering;
 
 TEST_F(Operations, ConjunctionThenNegationThenDisjunction) {
   T p = BDD::New();
   T q = BDD::New();
   T pq = BDD::And(p, q);
-  EXPECT_EQ(BDD::Hash(pq), 4);
+  EXPECT_EQ(BDD::Hash(pq), Tag(2));
   EXPECT_EQ(BDDImpl::NodeVar(pq), p);
   EXPECT_EQ(BDDImpl::Left(pq), q);
   EXPECT_EQ(BDDImpl::Right(pq), BDD::False());
@@ -67,8 +70,8 @@ TEST_F(Operations, ConjunctionThenNegationThenDisjunction) {
   // The negation of q comes first, the result last.
   T notPq = BDD::Not(pq);
   T notQ = BDDImpl::Left(notPq);
-  EXPECT_EQ(BDD::Hash(notQ), 5);
-  EXPECT_EQ(BDD::Hash(notPq), 6);
+  EXPECT_EQ(BDD::Hash(notQ), Tag(3));
+  EXPECT_EQ(BDD::Hash(notPq), Tag(4));
   EXPECT_EQ(BDDImpl::NodeVar(notQ), q);
   EXPECT_EQ(BDDImpl::Left(notQ), BDD::False());
   EXPECT_EQ(BDDImpl::Right(notQ), BDD::True());
@@ -78,18 +81,18 @@ TEST_F(Operations, ConjunctionThenNegationThenDisjunction) {
   T orOfNots;
   EXPECT_EQ(NodesMadeBy([&] { orOfNots = BDD::Or(BDD::Not(p), BDD::Not(q)); }), 1);
   EXPECT_EQ(orOfNots, notPq);
-  EXPECT_EQ(BDD::Hash(BDD::Not(p)), 7);
+  EXPECT_EQ(BDD::Hash(BDD::Not(p)), Tag(5));
 }
 
 TEST_F(Operations, NegationOfTheFirstVariable) {
   T v = BDD::New("a");
   T n = BDD::Not(v);
-  EXPECT_EQ(BDD::Hash(n), 3);
+  EXPECT_EQ(BDD::Hash(n), Tag(1));
   EXPECT_EQ(BDDImpl::Left(n), BDD::False());
   EXPECT_EQ(BDDImpl::Right(n), BDD::True());
-  EXPECT_EQ(BDD::GetId(n), 2);
+  EXPECT_EQ(BDD::GetId(n), Id(0));
   EXPECT_EQ(BDDImpl::NodeVar(n), v);
-  EXPECT_STREQ(BDD::Format(n).Chars(), "2 && (FALSE) || (TRUE) && ~2");
+  EXPECT_EQ(BDD::Format(n).Chars(), WithIds("%0 && (FALSE) || (TRUE) && ~%0"));
   EXPECT_EQ(NodesMadeBy([&] { EXPECT_EQ(BDD::Not(v), n); }), 0);
 }
 
@@ -102,13 +105,13 @@ struct DerivedCase {
 
 void PrintTo(const DerivedCase& c, std::ostream* os) { *os << c.name; }
 
-class Derived : public FreshEngine, public ::testing::WithParamInterface<DerivedCase> {};
+class Derived : public Numbering, public ::testing::WithParamInterface<DerivedCase> {};
 
 TEST_P(Derived, MakeTheirNodesInCallOrder) {
   T a = BDD::New();
   T b = BDD::New();
   T result = GetParam().op(a, b);
-  int32_t last = 3 + GetParam().nodesMade;
+  int32_t last = Tag(1 + GetParam().nodesMade);
   EXPECT_EQ(BDD::Hash(result), last);
   EXPECT_EQ(BDDTestHooks::NextTag(), last + 1);
   EXPECT_EQ(BDDImpl::NodeVar(result), a);
@@ -118,22 +121,22 @@ TEST_P(Derived, MakeTheirNodesInCallOrder) {
   T notB = BDD::Not(b);
   std::string which = GetParam().name;
   if (which == "Implies") {
-    EXPECT_EQ(BDD::Hash(notB), 4);
-    EXPECT_EQ(BDD::Hash(BDD::And(a, notB)), 5);
+    EXPECT_EQ(BDD::Hash(notB), Tag(2));
+    EXPECT_EQ(BDD::Hash(BDD::And(a, notB)), Tag(3));
     EXPECT_EQ(BDDImpl::Left(result), b);
     EXPECT_EQ(BDDImpl::Right(result), BDD::True());
   } else if (which == "Xor") {
-    EXPECT_EQ(BDD::Hash(notB), 4);
-    EXPECT_EQ(BDD::Hash(BDD::And(a, notB)), 5);
-    EXPECT_EQ(BDD::Hash(notA), 6);
-    EXPECT_EQ(BDD::Hash(BDD::And(notA, b)), 7);
+    EXPECT_EQ(BDD::Hash(notB), Tag(2));
+    EXPECT_EQ(BDD::Hash(BDD::And(a, notB)), Tag(3));
+    EXPECT_EQ(BDD::Hash(notA), Tag(4));
+    EXPECT_EQ(BDD::Hash(BDD::And(notA, b)), Tag(5));
     EXPECT_EQ(BDDImpl::Left(result), notB);
     EXPECT_EQ(BDDImpl::Right(result), b);
   } else {
-    EXPECT_EQ(BDD::Hash(BDD::And(a, b)), 4);
-    EXPECT_EQ(BDD::Hash(notA), 5);
-    EXPECT_EQ(BDD::Hash(notB), 6);
-    EXPECT_EQ(BDD::Hash(BDD::And(notA, notB)), 7);
+    EXPECT_EQ(BDD::Hash(BDD::And(a, b)), Tag(2));
+    EXPECT_EQ(BDD::Hash(notA), Tag(3));
+    EXPECT_EQ(BDD::Hash(notB), Tag(4));
+    EXPECT_EQ(BDD::Hash(BDD::And(notA, notB)), Tag(5));
     EXPECT_EQ(BDDImpl::Left(result), b);
     EXPECT_EQ(BDDImpl::Right(result), notB);
   }

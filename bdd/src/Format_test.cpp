@@ -17,7 +17,7 @@ std::string Text(T a, const BDDTextTbl::T* names = nullptr) {
   return BDD::Format(a, names).Chars();
 }
 
-using FormatExamples = testsupport::FreshEngine;
+using FormatExamples = testsupport::Numbering;
 
 TEST_F(FormatExamples, OfTwoNamedVariables) {
   T a = BDD::New("a");
@@ -30,12 +30,12 @@ TEST_F(FormatExamples, OfTwoNamedVariables) {
       {BDD::True(), "TRUE"},
       {BDD::False(), "FALSE"},
       {a, "a"},
-      {BDD::And(a, b), "2 && (b) || (FALSE) && ~2"},
-      {BDD::Or(a, b), "2 && (TRUE) || (b) && ~2"},
-      {BDD::Not(a), "2 && (FALSE) || (TRUE) && ~2"},
-      {BDD::And(a, BDD::Not(b)), "2 && (3 && (FALSE) || (TRUE) && ~3) || (FALSE) && ~2"},
+      {BDD::And(a, b), "%0 && (b) || (FALSE) && ~%0"},
+      {BDD::Or(a, b), "%0 && (TRUE) || (b) && ~%0"},
+      {BDD::Not(a), "%0 && (FALSE) || (TRUE) && ~%0"},
+      {BDD::And(a, BDD::Not(b)), "%0 && (%1 && (FALSE) || (TRUE) && ~%1) || (FALSE) && ~%0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Text(c.node), c.text);
+  for (const Case& c : cases) EXPECT_EQ(Text(c.node), WithIds(c.text));
 }
 
 TEST(Format, UnnamedVariablesShowTheirId) {

@@ -19,15 +19,38 @@
 // newest first. Every figure (a key's bucket, the growth, the order of a chain and of
 // iteration) is as if each bucket had had its own chain from init.
 //
+// An iterator walks the chains as they are at each step, even while the table changes: it
+// holds the next entry to hand out and steps to the entry after it on its bucket's chain
+// at that moment. A deleted entry keeps the entry that followed it when it was deleted, and
+// while the table has live iterators it is kept aside rather than given back, as are the
+// entries that init drops, so that an iterator that still reaches it hands out what it held. The
+// cost falls on tables that are iterated: lookups and insertions never look at iterators. An
+// iterator must not outlive its table.
+//
 // A failed check ends the process with the fatal report. One thread at a time.
 #pragma once
 
 #include <stdint.h>
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Pages.h"
 #include "RT.h"
+
+// Debug and sanitizer builds check that a table does not change between Find and Enter.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+#define PROCTABLE_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROCTABLE_CHECKS 1
+#endif
+#endif
+#ifndef PROCTABLE_CHECKS
+#define PROCTABLE_CHECKS 0
+#endif
 
 namespace ProcTable {
 
@@ -143,13 +166,23 @@ class Default final : public Public<Key, Value> {
   // the table must not be changed. That is what Get and Put do in one walk each; the engine
   // runs its recursion in between, which never touches the table it probed. The probe is
   // returned in registers, so nothing of it need sit in the caller's stack frame.
+  //
+  // Checked builds count the table's changes, and Enter ends with the fatal report when the
+  // count is not the one that Find saw; other builds carry the list alone.
+  static constexpr bool kChecksProbes = PROCTABLE_CHECKS;
+  struct Head {
+    uint32_t* list;  // the list that Find walked
+#if PROCTABLE_CHECKS
+    uint32_t changes;
+#endif
+  };
   struct Probe {
-    uint32_t* head;  // the key's chain
-    V value;         // the key's value, when found
+    Head head;  // the key's chain
+    V value;    // the key's value, when found
     bool found;
   };
   Probe Find(const K& key);
-  void Enter(uint32_t* head, const K& key, const V& val);
+  void Enter(Head head, const K& key, const V& val);
 
  private:
   using Entry = detail::Entry<Key, Value>;
@@ -170,7 +203,19 @@ class Default final : public Public<Key, Value> {
   }
   static uint32_t NumLists(int32_t logBuckets) { return uint32_t{1} << (logBuckets - kShare); }
   uint32_t List(const K& key) const { return Bucket(key, logBuckets_ - kShare); }
-  uint32_t* Head(const K& key) { return buckets_ != nullptr ? &buckets_[List(key)] : &few_; }
+  uint32_t* ListOf(const K& key) { return buckets_ != nullptr ? &buckets_[List(key)] : &few_; }
+  Head HeadOf(const K& key) {
+#if PROCTABLE_CHECKS
+    return {ListOf(key), changes_};
+#else
+    return {ListOf(key)};
+#endif
+  }
+  void Changed() {
+#if PROCTABLE_CHECKS
+    ++changes_;
+#endif
+  }
   // The index of key's entry on the chain at head, or 0.
   uint32_t Walk(uint32_t head, const K& key) {
     for (uint32_t e = head; e != 0; e = arena_[e].tail) {
@@ -191,6 +236,32 @@ class Default final : public Public<Key, Value> {
   void MakeBuckets();
   void Clear();
 
+  // What iterators see. A deleted entry that an iterator may still reach is retired: its
+  // tail holds the mark and the entry that followed it on its chain, and it waits in the
+  // table's side until the table's last iterator is gone. Indices are below 2^31. Only
+  // tables with live iterators have a side, so a table's own fields stay as they were.
+  static constexpr uint32_t kRetired = uint32_t{1} << 31;
+  struct Side {
+    uint32_t iterators = 0;  // live, not yet exhausted
+    std::vector<uint32_t> retired;
+  };
+  static std::unordered_map<const Default*, Side>& Sides() {
+    static auto* sides = new std::unordered_map<const Default*, Side>;
+    return *sides;  // never destroyed: a table may outlive static destruction
+  }
+  void Attach();
+  // The entry after e on its bucket's chain: for a live entry as the table is now, for a
+  // retired one as it was then.
+  uint32_t ChainTail(uint32_t e) const;
+  // The head of the first bucket from `bucket` on whose chain is not empty, and that
+  // bucket; {0, NumBuckets()} when there is none.
+  std::pair<uint32_t, uint32_t> NextChain(uint32_t bucket) const;
+  void Retire(uint32_t e, uint32_t tail);
+  // Retires every entry, or every entry of the list at head.
+  [[gnu::noinline, gnu::cold]] void RetireAll();
+  void RetireList(uint32_t head);
+  void Release();
+
   uint32_t* buckets_ = nullptr;  // NumLists(logBuckets_) list heads; null until made
   uint32_t few_ = 0;             // while buckets_ is null: every entry, newest first
   int32_t numEntries_ = 0;
@@ -198,24 +269,33 @@ class Default final : public Public<Key, Value> {
   int32_t minEntries_ = 0;
   uint8_t logBuckets_ = 0;
   uint8_t minLogBuckets_ = 0;
+  bool iterated_ = false;  // it has a side: some iterator is live
+#if PROCTABLE_CHECKS
+  uint32_t changes_ = 0;  // puts, deletions and inits
+#endif
 };
 
 template <class Key, class Value>
 class DefaultIterator final : public Iterator<Key, Value> {
  public:
-  explicit DefaultIterator(Default<Key, Value>& tbl) : tbl_(tbl) {}
+  explicit DefaultIterator(Default<Key, Value>& tbl) : tbl_(tbl) { tbl_.Attach(); }
+  ~DefaultIterator() override {
+    if (!done_) tbl_.Release();
+  }
+  DefaultIterator(const DefaultIterator&) = delete;
+  DefaultIterator& operator=(const DefaultIterator&) = delete;
   bool next(typename Key::T& k, typename Value::T& v) override;
 
  private:
   Default<Key, Value>& tbl_;
-  uint32_t this_ = 0;   // on the list of bucket_ - 1, the next entry to look at
-  int32_t bucket_ = 0;  // the bucket after the one being read
+  uint32_t this_ = 0;    // the next entry to hand out; 0 when the next chain must be fetched
+  uint32_t bucket_ = 0;  // the next bucket to fetch
   bool done_ = false;
 };
 
 template <class Key, class Value>
 bool Get(Default<Key, Value>& tbl, const typename Key::T& key, typename Value::T& val) {
-  uint32_t e = tbl.Walk(*tbl.Head(key), key);
+  uint32_t e = tbl.Walk(*tbl.ListOf(key), key);
   if (e == 0) return false;
   val = tbl.arena_[e].value;
   return true;
@@ -223,10 +303,11 @@ bool Get(Default<Key, Value>& tbl, const typename Key::T& key, typename Value::T
 
 template <class Key, class Value>
 bool Put(Default<Key, Value>& tbl, const typename Key::T& key, const typename Value::T& val) {
-  uint32_t* head = tbl.Head(key);
-  uint32_t e = tbl.Walk(*head, key);
+  const auto head = tbl.HeadOf(key);
+  uint32_t e = tbl.Walk(*head.list, key);
   if (e != 0) {
     tbl.arena_[e].value = val;
+    tbl.Changed();
     return true;
   }
   tbl.Enter(head, key, val);
@@ -235,21 +316,26 @@ bool Put(Default<Key, Value>& tbl, const typename Key::T& key, const typename Va
 
 template <class Key, class Value>
 inline typename Default<Key, Value>::Probe Default<Key, Value>::Find(const K& key) {
-  uint32_t* head = Head(key);
-  uint32_t e = Walk(*head, key);
+  const Head head = HeadOf(key);
+  uint32_t e = Walk(*head.list, key);
   if (e == 0) return {head, V(), false};
   return {head, arena_[e].value, true};
 }
 
 template <class Key, class Value>
-inline void Default<Key, Value>::Enter(uint32_t* head, const K& key, const V& val) {
+inline void Default<Key, Value>::Enter(Head head, const K& key, const V& val) {
+#if PROCTABLE_CHECKS
+  RT_ASSERT(head.changes == changes_);
+#endif
+  Changed();
+  uint32_t* list = head.list;
   if (buckets_ == nullptr && numEntries_ == kFew) {
     MakeBuckets();
-    head = &buckets_[List(key)];
+    list = &buckets_[List(key)];
   }
   uint32_t e = arena_.New();
-  arena_[e] = Entry{key, val, *head};
-  *head = e;
+  arena_[e] = Entry{key, val, *list};
+  *list = e;
   RT_RANGE(numEntries_ < INT32_MAX);
   ++numEntries_;
   if (logBuckets_ < 30 && numEntries_ > maxEntries_) Rehash(logBuckets_ + 1);
@@ -270,6 +356,7 @@ template <class Key, class Value>
 Default<Key, Value>& Default<Key, Value>::init(int32_t sizeHint) {
   RT_RANGE(sizeHint >= 0);
   Clear();
+  Changed();
   float x = static_cast<float>(sizeHint) / 0.4f;
   if (!(x < 1073741824.0f)) x = 1073741824.0f;
   auto idealBuckets = static_cast<int32_t>(x);
@@ -369,9 +456,10 @@ void Default<Key, Value>::MakeBuckets() {
   }
 }
 
-// Gives back every entry and the bucket array.
+// Drops every entry and gives back the bucket array.
 template <class Key, class Value>
 void Default<Key, Value>::Clear() {
+  if (iterated_) RetireAll();
   auto freeChain = [](uint32_t e) {
     while (e != 0) {
       uint32_t next = arena_[e].tail;
@@ -389,15 +477,108 @@ void Default<Key, Value>::Clear() {
   numEntries_ = 0;
 }
 
+// Retires every entry and empties the lists.
+template <class Key, class Value>
+void Default<Key, Value>::RetireAll() {
+  RetireList(few_);
+  few_ = 0;
+  if (buckets_ != nullptr) {
+    for (uint32_t i = 0; i < NumLists(logBuckets_); ++i) {
+      RetireList(buckets_[i]);
+      buckets_[i] = 0;
+    }
+  }
+}
+
+// Every tail is taken before any is marked: from the end of the list, each entry's tail is
+// the last entry seen of its bucket.
+template <class Key, class Value>
+void Default<Key, Value>::RetireList(uint32_t head) {
+  std::vector<uint32_t> list;
+  for (uint32_t e = head; e != 0; e = arena_[e].tail) list.push_back(e);
+  std::vector<std::pair<uint32_t, uint32_t>> seen;  // a bucket, its entry nearest the end
+  for (auto e = list.rbegin(); e != list.rend(); ++e) {
+    const uint32_t bucket = Bucket(arena_[*e].key, logBuckets_);
+    auto at = seen.begin();
+    while (at != seen.end() && at->first != bucket) ++at;
+    if (at == seen.end()) at = seen.insert(at, {bucket, 0});
+    Retire(*e, std::exchange(at->second, *e));
+  }
+}
+
+template <class Key, class Value>
+void Default<Key, Value>::Retire(uint32_t e, uint32_t tail) {
+  arena_[e].tail = kRetired | tail;
+  Sides()[this].retired.push_back(e);
+}
+
+template <class Key, class Value>
+void Default<Key, Value>::Attach() {
+  ++Sides()[this].iterators;
+  iterated_ = true;
+}
+
+// When the last live iterator is gone, nothing can reach a retired entry any more.
+template <class Key, class Value>
+void Default<Key, Value>::Release() {
+  auto& sides = Sides();
+  auto side = sides.find(this);
+  if (--side->second.iterators != 0) return;
+  for (uint32_t e : side->second.retired) arena_.Free(e);
+  sides.erase(side);
+  iterated_ = false;
+}
+
+template <class Key, class Value>
+uint32_t Default<Key, Value>::ChainTail(uint32_t e) const {
+  const uint32_t tail = arena_[e].tail;
+  if ((tail & kRetired) != 0) return tail & ~kRetired;
+  const uint32_t bucket = Bucket(arena_[e].key, logBuckets_);
+  uint32_t next = tail;
+  while (next != 0 && Bucket(arena_[next].key, logBuckets_) != bucket) next = arena_[next].tail;
+  return next;
+}
+
+template <class Key, class Value>
+std::pair<uint32_t, uint32_t> Default<Key, Value>::NextChain(uint32_t bucket) const {
+  const uint32_t numBuckets = static_cast<uint32_t>(NumBuckets());
+  if (buckets_ == nullptr) {
+    // One list for all: the entry of the smallest bucket not below `bucket`, the first of
+    // its bucket on the list.
+    std::pair<uint32_t, uint32_t> found{0, numBuckets};
+    for (uint32_t e = few_; e != 0; e = arena_[e].tail) {
+      const uint32_t b = Bucket(arena_[e].key, logBuckets_);
+      if (b >= bucket && b < found.second) found = {e, b};
+    }
+    return found;
+  }
+  while (bucket < numBuckets) {
+    const uint32_t list = bucket >> kShare;
+    for (uint32_t e = buckets_[list]; e != 0; e = arena_[e].tail) {
+      if (Bucket(arena_[e].key, logBuckets_) == bucket) return {e, bucket};
+    }
+    // An empty list has no bucket to offer; else try the list's next bucket.
+    bucket = buckets_[list] == 0 ? (list + 1) << kShare : bucket + 1;
+  }
+  return {0, numBuckets};
+}
+
 template <class Key, class Value>
 bool Default<Key, Value>::delete_(const K& k, V& v) {
-  uint32_t* link = Head(k);
+  uint32_t* link = ListOf(k);
   while (*link != 0 && !Key::Equal(k, arena_[*link].key)) link = &arena_[*link].tail;
   uint32_t e = *link;
   if (e == 0) return false;
+  Changed();
   v = arena_[e].value;
-  *link = arena_[e].tail;
-  arena_.Free(e);
+  if (iterated_) {
+    const uint32_t tail = ChainTail(e);
+    *link = arena_[e].tail;
+    Retire(e, tail);
+  } else {
+    *link = arena_[e].tail;
+    arena_.Free(e);
+  }
   RT_RANGE(numEntries_ > 0);
   --numEntries_;
   if (logBuckets_ > minLogBuckets_ && numEntries_ < minEntries_) Rehash(logBuckets_ - 1);
@@ -409,26 +590,24 @@ std::unique_ptr<Iterator<Key, Value>> Default<Key, Value>::iterate() {
   return std::make_unique<DefaultIterator<Key, Value>>(*this);
 }
 
+// Empty buckets are passed over in one step: that changes nothing that can be seen.
 template <class Key, class Value>
 bool DefaultIterator<Key, Value>::next(typename Key::T& k, typename Value::T& v) {
-  using Tbl = Default<Key, Value>;
-  if (tbl_.buckets_ == nullptr) tbl_.MakeBuckets();
-  for (;;) {
-    while (this_ != 0) {
-      const auto& entry = Tbl::arena_[this_];
-      this_ = entry.tail;
-      if (Tbl::Bucket(entry.key, tbl_.logBuckets_) == static_cast<uint32_t>(bucket_ - 1)) {
-        k = entry.key;
-        v = entry.value;
-        return true;
-      }
-    }
-    if (bucket_ == tbl_.NumBuckets()) break;
-    this_ = tbl_.buckets_[bucket_ >> Tbl::kShare];
-    ++bucket_;
+  if (this_ == 0 && bucket_ < static_cast<uint32_t>(tbl_.NumBuckets())) {
+    auto [head, bucket] = tbl_.NextChain(bucket_);
+    this_ = head;
+    bucket_ = head != 0 ? bucket + 1 : bucket;
+  }
+  if (this_ != 0) {
+    const auto& entry = Default<Key, Value>::arena_[this_];
+    k = entry.key;
+    v = entry.value;
+    this_ = tbl_.ChainTail(this_);
+    return true;
   }
   RT_ASSERT(!done_);
   done_ = true;
+  tbl_.Release();
   return false;
 }
 

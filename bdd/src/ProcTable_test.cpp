@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "BDDTestHooks.h"
 #include "BDDTripleHash.h"
 #include "Dubrin.h"
+#include "ProcTableModel.h"
 
 namespace {
 
@@ -67,89 +71,15 @@ std::vector<int32_t> Ids(FakeTable& tbl) {
   return ids;
 }
 
-// The table as it must behave, written plainly: one vector per chain, head first.
 template <class Key, class Value>
-class Model {
- public:
-  using K = typename Key::T;
-  using V = typename Value::T;
+using Model = procmodel::Model<Key, Value>;
 
-  explicit Model(int minLog) : minLog_(minLog) {
-    chains_.resize(size_t{1} << minLog);
-    log_ = minLog;
-  }
-
-  bool Get(const K& k, V& v) const {
-    for (const auto& e : chains_[Bucket(k, log_)]) {
-      if (Key::Equal(e.k, k)) {
-        v = e.v;
-        return true;
-      }
-    }
-    return false;
-  }
-  bool Put(const K& k, const V& v) {
-    auto& chain = chains_[Bucket(k, log_)];
-    for (auto& e : chain) {
-      if (Key::Equal(e.k, k)) {
-        e.v = v;
-        return true;
-      }
-    }
-    chain.insert(chain.begin(), E{k, v});
-    if (++n_ > NumBuckets() / 2) Rehash(log_ + 1);
-    return false;
-  }
-  bool Delete(const K& k, V& v) {
-    auto& chain = chains_[Bucket(k, log_)];
-    for (auto it = chain.begin(); it != chain.end(); ++it) {
-      if (Key::Equal(it->k, k)) {
-        v = it->v;
-        chain.erase(it);
-        // Fewer than a fifth of the buckets, rounded to nearest.
-        if (--n_ < (2 * NumBuckets() + 5) / 10 && log_ > minLog_) Rehash(log_ - 1);
-        return true;
-      }
-    }
-    return false;
-  }
-  std::vector<Row> Rows() const {
-    std::vector<Row> rows;
-    for (const auto& chain : chains_) {
-      for (const auto& e : chain) rows.push_back(ToRow(e.k, e.v));
-    }
-    return rows;
-  }
-  int32_t Size() const { return n_; }
-  int32_t NumBuckets() const { return int32_t{1} << log_; }
-
-  static uint32_t Bucket(const K& k, int log) {
-    return (static_cast<uint32_t>(Key::Hash(k)) * 0x9E3779B9u) >> (32 - log);
-  }
-
- private:
-  struct E {
-    K k;
-    V v;
-  };
-  // Old chains in bucket order, each from its head, every entry becoming a new head.
-  void Rehash(int log) {
-    auto old = std::move(chains_);
-    log_ = log;
-    chains_.assign(size_t{1} << log, {});
-    for (const auto& chain : old) {
-      for (const auto& e : chain) {
-        auto& to = chains_[Bucket(e.k, log)];
-        to.insert(to.begin(), e);
-      }
-    }
-  }
-
-  std::vector<std::vector<E>> chains_;
-  int minLog_;
-  int log_;
-  int32_t n_ = 0;
-};
+template <class Key, class Value>
+std::vector<Row> Rows(const Model<Key, Value>& model) {
+  std::vector<Row> rows;
+  for (const auto& [k, v] : model.Entries()) rows.push_back(ToRow(k, v));
+  return rows;
+}
 
 // A seeded run of puts, deletes and gets, in phases that fill and empty the table so that
 // it grows and shrinks through several sizes. With everyOp false the table is iterated
@@ -159,7 +89,8 @@ void RunAgainstModel(int32_t hint, int minLog, const std::vector<typename Key::T
                      const std::vector<typename Value::T>& values, uint32_t seed, bool everyOp) {
   ProcTable::Default<Key, Value> tbl;
   tbl.init(hint);
-  Model<Key, Value> model(minLog);
+  Model<Key, Value> model(hint);
+  ASSERT_EQ(model.Figures().log, minLog);
   std::mt19937 rng(seed);
   const uint32_t putPercent[] = {80, 30, 95, 3, 70, 50};
   const int kPhaseOps = 500;
@@ -180,7 +111,7 @@ void RunAgainstModel(int32_t hint, int minLog, const std::vector<typename Key::T
     ASSERT_EQ(tbl.size(), model.Size());
     ASSERT_EQ(tbl.NumBuckets(), model.NumBuckets());
     if (everyOp || op % 50 == 49) {
-      ASSERT_EQ(Drain(tbl), model.Rows());
+      ASSERT_EQ(Drain(tbl), Rows(model));
     }
   }
 }
@@ -222,8 +153,8 @@ TEST(DubrinTest, HashAddsTheFirstTagToTheSecondRotated) {
       {{{t, f}}, 1u << 16},
       {{{f, t}}, 1},
       {{{f, f}}, (1u << 16) + 1},
-      {{{a, b}}, Tag(a) + (Tag(b) << 16)},
-      {{{b, a}}, Tag(b) + (Tag(a) << 16)},
+      {{{a, b}}, Tag(a) + std::rotl(Tag(b), 16)},  // tags past 2^16 when other tests ran first
+      {{{b, a}}, Tag(b) + std::rotl(Tag(a), 16)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Dubrin::Hash(c.p), static_cast<int32_t>(c.want)) << Tag(c.p[0]) << "," << Tag(c.p[1]);
@@ -448,6 +379,52 @@ TEST(ProcTableDeathTest, NextAfterTheEndIsFatal) {
   EXPECT_EXIT(it1->next(k, v), ::testing::KilledBySignal(SIGABRT), kProcTableAssert);
 }
 
+// The engine enters an absent key where Find's walk ended; any change in between may have
+// moved or filled that place.
+TEST(ProcTableDeathTest, AChangeBetweenFindAndEnterIsFatal) {
+  if (!FakeTable::kChecksProbes) GTEST_SKIP() << "checked in debug and sanitizer builds only";
+  const FakeKey::T k{1, 5};
+  const struct {
+    const char* name;
+    void (*change)(FakeTable& tbl);
+  } cases[] = {
+      {"a put of a new key",
+       [](FakeTable& tbl) {
+         tbl.put({2, 5}, 20);
+       }},
+      {"a put of a present key",
+       [](FakeTable& tbl) {
+         tbl.put({3, 5}, 31);
+       }},
+      {"a delete",
+       [](FakeTable& tbl) {
+         int32_t v;
+         tbl.delete_({3, 5}, v);
+       }},
+      {"init", [](FakeTable& tbl) { tbl.init(0); }},
+  };
+  for (const auto& c : cases) {
+    FakeTable tbl;
+    tbl.init(0);
+    tbl.put({3, 5}, 30);
+    const auto probe = tbl.Find(k);
+    ASSERT_FALSE(probe.found);
+    int32_t v;
+    EXPECT_FALSE(tbl.get({2, 5}, v));  // reading changes nothing
+    c.change(tbl);
+    EXPECT_EXIT(tbl.Enter(probe.head, k, 10), ::testing::KilledBySignal(SIGABRT), kProcTableAssert)
+        << c.name;
+  }
+  FakeTable tbl;
+  tbl.init(0);
+  const auto probe = tbl.Find(k);
+  int32_t v;
+  EXPECT_FALSE(tbl.get(k, v));
+  tbl.Enter(probe.head, k, 10);
+  EXPECT_TRUE(tbl.get(k, v));
+  EXPECT_EQ(v, 10);
+}
+
 TEST(ProcTableDeathTest, Log2OfZeroIsFatal) {
   EXPECT_EXIT(ProcTable::Log_2(0), ::testing::KilledBySignal(SIGABRT), kProcTableAssert);
 }
@@ -456,7 +433,7 @@ TEST(ProcTableDeathTest, Log2OfZeroIsFatal) {
 // doubling relinks that chain from its head, so they come out oldest first after it.
 TEST(ProcTableTest, GrowthReversesTheKeysThatStayTogether) {
   for (bool iterateBeforeGrowth : {true, false}) {
-    SCOPED_TRACE(iterateBeforeGrowth ? "array made by the iterator" : "array made at the growth");
+    SCOPED_TRACE(iterateBeforeGrowth ? "iterated before the array" : "not iterated before");
     FakeTable tbl;
     tbl.init(0);
     for (int32_t id : {1, 2, 3}) tbl.put({id, 12345}, id);
@@ -484,6 +461,201 @@ TEST(ProcTableTest, TheListBeforeTheArrayKeepsChainsNewestFirst) {
   for (int32_t id = 1; id <= 12; ++id) tbl.put({id, -424242}, id);
   ASSERT_EQ(tbl.NumBuckets(), 512);
   EXPECT_EQ(Ids(tbl), (std::vector<int32_t>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+// ---- Iteration while the table changes
+
+using FakeModel = Model<FakeKey, FakeValue>;
+
+// The key of id abc (a bucket of 16, a hash b among those of that bucket, c to tell keys
+// apart): the keys of one ab share their hash, so they stay together at every size.
+FakeKey::T KeyOf(int32_t id) {
+  const uint32_t bucket = static_cast<uint32_t>(id / 100);
+  int n = id / 10 % 10;
+  for (int32_t h = 0;; ++h) {
+    if (FakeModel::Bucket({0, h}, 4) == bucket && n-- == 0) return {id, h};
+  }
+}
+
+// A table and its model, each with its iterators, changed and stepped together.
+template <class Key, class Value>
+struct Twin {
+  using Tbl = ProcTable::Default<Key, Value>;
+  struct Iter {
+    std::unique_ptr<ProcTable::Iterator<Key, Value>> it;
+    typename Model<Key, Value>::Iterator model;
+  };
+
+  // blank: a value that the out values of a miss keep.
+  Twin(int32_t hint, const typename Value::T& blank) : model(hint), blank(blank) { tbl.init(hint); }
+  void Init(int32_t hint) {
+    tbl.init(hint);
+    model.Init(hint);
+  }
+  void Put(const typename Key::T& k, const typename Value::T& v) {
+    ASSERT_EQ(tbl.put(k, v), model.Put(k, v));
+  }
+  void Delete(const typename Key::T& k) {
+    typename Value::T got = blank, want = blank;
+    ASSERT_EQ(tbl.delete_(k, got), model.Delete(k, want));
+    ASSERT_EQ(ToRow(k, got), ToRow(k, want));
+  }
+  void Open() { iters.push_back({tbl.iterate(), {}}); }
+  // Steps iterator i as its model does; an exhausted one is dropped. The row handed out, or
+  // an empty one at the end.
+  std::vector<Row> Next(size_t i) {
+    typename Key::T k{}, mk{};
+    typename Value::T v{}, mv{};
+    const bool got = iters[i].it->next(k, v);
+    const bool want = model.Next(iters[i].model, mk, mv);
+    EXPECT_EQ(got, want);
+    if (!got || !want) {
+      iters.erase(iters.begin() + static_cast<std::ptrdiff_t>(i));
+      return {};
+    }
+    EXPECT_EQ(ToRow(k, v), ToRow(mk, mv));
+    return {ToRow(k, v)};
+  }
+  void Check() {
+    ASSERT_EQ(tbl.size(), model.Size());
+    ASSERT_EQ(tbl.NumBuckets(), model.NumBuckets());
+  }
+
+  Tbl tbl;
+  Model<Key, Value> model;
+  typename Value::T blank;
+  std::vector<Iter> iters;
+};
+
+// A program of steps, each an operation and a number: p put, d delete, o put into another
+// table of the instance, i init(0), n next (the id it hands out, 0 for the end), s next that
+// many times, as the model says.
+//
+// It runs one iterator over a table made by init(0), every step checked against the model.
+void RunSteps(const std::string& steps) {
+  Twin<FakeKey, FakeValue> twin(0, -1);
+  FakeTable other;
+  other.init(0);
+  twin.Open();
+  std::istringstream in(steps);
+  char op;
+  int32_t id;
+  for (int i = 0; in >> op >> id; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i) + ": " + op + std::to_string(id));
+    switch (op) {
+      case 'p':
+        twin.Put(KeyOf(id), id);
+        break;
+      case 'd':
+        twin.Delete(KeyOf(id));
+        break;
+      case 'o':
+        other.put(KeyOf(id), id);
+        break;
+      case 'i':
+        twin.Init(0);
+        break;
+      case 's':
+        for (int32_t n = 0; n < id; ++n) {
+          ASSERT_FALSE(twin.iters.empty());
+          twin.Next(0);
+        }
+        break;
+      default: {
+        ASSERT_FALSE(twin.iters.empty());
+        const std::vector<Row> row = twin.Next(0);
+        EXPECT_EQ(row.empty() ? 0 : row[0][0], id);
+      }
+    }
+    twin.Check();
+  }
+  EXPECT_TRUE(twin.iters.empty()) << "not at the end";
+}
+
+TEST(ProcTableTest, AnIteratorWalksTheChainsAsTheyAreAtEachStep) {
+  const struct {
+    const char* name;
+    const char* steps;
+  } cases[] = {
+      {"the entry next in line is deleted: it still comes, then what followed it",
+       "p500 p501 p502 n502 d501 n501 n500 n0"},
+      {"another table of the instance takes an entry meanwhile: not the deleted one",
+       "p500 p501 p502 n502 d501 o700 o701 n501 n500 n0"},
+      {"a put behind the iterator is not seen, one ahead is",
+       "p500 p501 n501 p502 p900 p100 n500 n900 n0"},
+      // 500-502 share a hash: the growth reverses them, and the iterator, inside their chain
+      // at 501, goes on to 502. The chain comes again from the array's bucket 10 or 11.
+      {"a growth while inside a chain",
+       "p500 p501 p502 p100 p900 n100 n502 p200 p300 p400 p600 n501 n502 n300 n400 n500 n501 n502 "
+       "n600 n900 n0"},
+      {"init while inside a chain: the old chain ends the walk",
+       "p500 p501 p502 p900 n502 i0 p503 p901 n501 n500 n901 n0"},
+      // 17 keys make 64 buckets; 12 deletes leave 5 and 16 buckets, fewer than the iterator
+      // has passed.
+      {"deletes shrink the array below the bucket the iterator has reached",
+       "p0 p10 p100 p110 p200 p210 p300 p310 p400 p410 p500 p510 p600 p610 p700 p710 p1500 s16 d0 "
+       "d10 d100 d110 d200 d210 d300 d310 d400 d410 d500 d510 n0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunSteps(c.steps);
+  }
+}
+
+// Seeded runs of puts, deletes, inits and iterators opened, stepped and dropped, on two
+// tables of one instance, every step checked against the model: the phases fill and empty
+// the tables, so that they grow and shrink under the iterators.
+template <class Key, class Value>
+void RunIteratorsAgainstModel(const std::vector<typename Key::T>& keys,
+                              const std::vector<typename Value::T>& values, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Twin<Key, Value> twins[2] = {{0, values[0]}, {40, values[0]}};
+  const uint32_t putPercent[] = {85, 70, 15, 60, 5, 90, 30};
+  const int kPhaseOps = 600;
+  for (int op = 0; op < kPhaseOps * 7; ++op) {
+    SCOPED_TRACE("op " + std::to_string(op));
+    Twin<Key, Value>& t = twins[rng() % 2];
+    const uint32_t r = rng() % 100;
+    if (r < 5) {
+      // The key that an iterator hands out next, deleted before it does.
+      if (t.iters.empty()) continue;
+      const auto* e = t.model.Ahead(t.iters[rng() % t.iters.size()].model);
+      if (e != nullptr) t.Delete(e->key);
+    } else if (r < 45) {
+      const auto& k = keys[rng() % keys.size()];
+      if (rng() % 100 < putPercent[op / kPhaseOps]) {
+        t.Put(k, values[rng() % values.size()]);
+      } else {
+        t.Delete(k);
+      }
+    } else if (r < 90) {
+      if (t.iters.empty()) t.Open();
+      t.Next(rng() % t.iters.size());
+    } else if (r < 96) {
+      if (t.iters.size() < 4) t.Open();
+    } else if (r < 99) {
+      if (!t.iters.empty()) t.iters.erase(t.iters.begin() + rng() % t.iters.size());
+    } else {
+      t.Init(rng() % 2 == 0 ? 0 : 40);
+    }
+    t.Check();
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(ProcTableTest, IteratorsUnderChangeMatchTheModel) {
+  {
+    SCOPED_TRACE("pairs");
+    const Nodes n(12);
+    RunIteratorsAgainstModel<Dubrin::Module, BDD::Module>(n.pairs, n.nodes, 5);
+  }
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("fake keys, seed " + std::to_string(seed));
+    const std::vector<FakeKey::T> keys = FakeKeys(120, seed);
+    std::vector<int32_t> values;
+    for (int32_t i = 0; i < 20; ++i) values.push_back(i * 3 - 10);
+    RunIteratorsAgainstModel<FakeKey, FakeValue>(keys, values, seed);
+  }
 }
 
 struct ModelCase {

@@ -46,14 +46,41 @@ inline std::string FatalReport(const std::string& kind) {
          " at [^\n]+:[0-9]+\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
 }
 
-// For tests about the engine as start-up leaves it: ctest runs each test in a process of
-// its own.
-class FreshEngine : public ::testing::Test {
+// The engine's counters as start-up leaves them, read before the first test runs.
+struct Counters {
+  int32_t nextTag = -1, nextId = -1;
+};
+inline Counters startUp;
+class StartUpEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { startUp = {BDDTestHooks::NextTag(), BDDTestHooks::NextId()}; }
+};
+inline ::testing::Environment* const startUpEnvironment =
+    ::testing::AddGlobalTestEnvironment(new StartUpEnvironment);
+
+// For tests of the numbering that operations give: tags and ids are counted from where the
+// counters stand at the test's start, so the test holds whatever ran before it.
+class Numbering : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(BDDTestHooks::NextTag(), 2)
-        << "this test needs a process of its own (ctest gives it one)";
+    tag0_ = BDDTestHooks::NextTag();
+    id0_ = BDDTestHooks::NextId();
   }
+  // The tag of the node made nth by the test, and the id of the variable made nth, from 0.
+  int32_t Tag(int32_t n) const { return tag0_ + n; }
+  int32_t Id(int32_t n) const { return id0_ + n; }
+  // text with each %0, %1, ... replaced by the id of that variable.
+  std::string WithIds(std::string text) const {
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+      const std::string id = std::to_string(Id(text[at + 1] - '0'));
+      text.replace(at, 2, id);
+      at += id.size();
+    }
+    return text;
+  }
+
+ private:
+  int32_t tag0_ = 0, id0_ = 0;
 };
 
 }  // namespace testsupport
