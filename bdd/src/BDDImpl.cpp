@@ -28,6 +28,7 @@
 #include "Pages.h"
 #include "RT.h"
 #include "Ref.h"
+#include "Stack.h"
 
 namespace BDDImpl {
 
@@ -156,7 +157,8 @@ T FindOrMake(int32_t id, T l, T r) {
 // cache; on a miss it hands over, as a tail call, to the second, which recurses on the two
 // sides and keeps only the operands, the chain head that the probe walked and the TRUE side's
 // result across its calls. The table work after the recursion is again a tail call. So a level of
-// the recursion costs the stack only the second routine's small frame.
+// the recursion costs the stack only the second routine's small frame. The second routine
+// first checks that the stack has room for the level (Stack.h), as every recursion here does.
 using Probe = BDDTripleHash::Default::Probe;
 
 // The result from the two sides, entered in the cache that the probe missed. Negation
@@ -182,6 +184,7 @@ inline void Forget(T& a, T& b) {
 
 template <Op op>
 [[gnu::noinline]] T ExpandApply(T b1, T b2, uint32_t* head) {
+  Stack::Check();
   T l, r;
   if (NodeOf(b1).id == NodeOf(b2).id) {
     __builtin_prefetch(&NodeOf(NodeOf(b1).r));  // wanted once the TRUE side is done
@@ -217,6 +220,7 @@ template <Op op>
 T Negate(T a);
 
 [[gnu::noinline]] T ExpandNegate(T a, uint32_t* head) {
+  Stack::Check();
   __builtin_prefetch(&NodeOf(NodeOf(a).r));
   T l = Negate(NodeOf(a).l);
   Forget(a);
@@ -238,6 +242,7 @@ T Restrict(T b, T v, int32_t w);
 
 template <Op op>
 [[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, uint32_t* head) {
+  Stack::Check();
   __builtin_prefetch(&NodeOf(NodeOf(b).r));
   T l = Restrict<op>(NodeOf(b).l, v, w);
   Forget(b);
@@ -283,6 +288,7 @@ void Render(T a, std::string& out) {
       return;
     }
   }
+  Stack::Check();
   AppendId(out, n.id);
   out += " && (";
   Render(n.l, out);
@@ -352,29 +358,34 @@ int32_t Hash(T a) {
 T And(T a, T b) {
   CHECK_NODE(a);
   CHECK_NODE(b);
+  Stack::Enter();
   return Apply<Op::And>(a, b);
 }
 
 T Or(T a, T b) {
   CHECK_NODE(a);
   CHECK_NODE(b);
+  Stack::Enter();
   return Apply<Op::Or>(a, b);
 }
 
 T Not(T a) {
   CHECK_NODE(a);
+  Stack::Enter();
   return Negate(a);
 }
 
 T MakeTrue(T b, T v) {
   CHECK_NODE(b);
   CHECK_NODE(v);
+  Stack::Enter();
   return Restrict<Op::MakeTrue>(b, v, NodeOf(v).id);
 }
 
 T MakeFalse(T b, T v) {
   CHECK_NODE(b);
   CHECK_NODE(v);
+  Stack::Enter();
   return Restrict<Op::MakeFalse>(b, v, NodeOf(v).id);
 }
 
@@ -388,12 +399,14 @@ Text::T Format(T a, const TextTable* symtab) {
   if (a == kFalse) return "FALSE";
   if (IsRoot(a) && !RootOf(NodeOf(a).id).name.IsNone()) return RootOf(NodeOf(a).id).name;
   std::string text;
+  Stack::Enter();
   Render(a, text);
   return Text::T(text.data(), text.size());
 }
 
 int32_t Size(T a) {
   CHECK_NODE(a);
+  Stack::Enter();
   MirselDef::T seen;
   seen.init(0);
   uint32_t res = 0;
@@ -401,6 +414,7 @@ int32_t Size(T a) {
     if (seen.insert(b)) return;
     ++res;
     if (b == kTrue || b == kFalse || IsRoot(b)) return;
+    Stack::Check();
     const Node& n = NodeOf(b);
     self(self, RootOf(n.id).self);
     self(self, n.r);
@@ -418,6 +432,7 @@ namespace BDDDepends {
 std::unique_ptr<Mirsel::T> Depends(BDD::T b) {
   using namespace BDDImpl;  // NOLINT(google-build-using-namespace)
   CHECK_NODE(b);
+  Stack::Enter();
   MirselDef::T seen;
   seen.init(0);
   auto res = std::make_unique<MirselDef::T>();
@@ -429,6 +444,7 @@ std::unique_ptr<Mirsel::T> Depends(BDD::T b) {
       res->insert(a);
       return;
     }
+    Stack::Check();
     const Node& n = NodeOf(a);
     self(self, RootOf(n.id).self);
     self(self, n.r);
