@@ -1,5 +1,6 @@
 // The recursion against the end of the stack: past it every recursive routine ends with the
-// fatal report, on the main thread under a stack limit and on threads with small stacks.
+// fatal report, on the main thread under a stack limit and on threads with small stacks;
+// and 8 MiB hold as many levels as the engine's frames promise.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -82,6 +83,26 @@ TEST(StackDeathTest, EveryRecursionOnTheMainThreadUnderALimitEndsWithTheReport) 
   }
   // Without standard error there is no report, but still the signal.
   EXPECT_EXIT(RunDepthOnOneMebibyte("and", true), ::testing::KilledBySignal(SIGABRT), "");
+}
+
+// The depth that the engine's small frames buy: on 8 MiB, conjunction, disjunction,
+// negation and restriction go at least 170,000 levels deep. Only an optimised build without
+// sanitizers has those frames.
+TEST(StackDeathTest, EightMebibytesHoldAtLeast170000Levels) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "frames of an unoptimised or instrumented build are larger";
+#endif
+  EXPECT_EXIT(
+      {
+        const chains::Chains c(170000);
+        bool right = true;
+        const bool ran = OnThread(size_t{8} << 20, [&] {
+          right = chains::And(c) && chains::Or(c) && chains::Not(c) && chains::MakeTrue(c) &&
+                  chains::MakeFalse(c);
+        });
+        std::exit(ran && right ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

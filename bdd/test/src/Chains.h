@@ -44,19 +44,24 @@ struct Operation {
 inline bool And(const Chains& c) { return BDD::And(c.x, c.y) == BDD::False(); }
 inline bool Or(const Chains& c) { return BDD::Or(c.x, c.y) == c.z; }
 inline bool Not(const Chains& c) { return BDDImpl::Right(BDD::Not(c.x)) == BDD::True(); }
-
+inline bool MakeTrue(const Chains& c) { return BDD::MakeTrue(c.x, c.v[c.n - 1]) == c.z; }
+inline bool MakeFalse(const Chains& c) { return BDD::MakeFalse(c.x, c.v[c.n - 1]) == BDD::False(); }
 // Size counts w's interior nodes, its variable nodes and TRUE.
+inline bool Size(const Chains& c) { return BDD::Size(c.w) == 2 * c.n; }
+inline bool Depends(const Chains& c) { return BDDDepends::Depends(c.w)->size() == c.n; }
+inline bool Format(const Chains& c) {
+  return std::strncmp(BDD::Format(c.x).Chars(), "2 && (", 6) == 0;
+}
+
 inline const Operation kOperations[] = {
     {"and", And},
     {"or", Or},
     {"not", Not},
-    {"maketrue", [](const Chains& c) { return BDD::MakeTrue(c.x, c.v[c.n - 1]) == c.z; }},
-    {"makefalse",
-     [](const Chains& c) { return BDD::MakeFalse(c.x, c.v[c.n - 1]) == BDD::False(); }},
-    {"size", [](const Chains& c) { return BDD::Size(c.w) == 2 * c.n; }},
-    {"depends", [](const Chains& c) { return BDDDepends::Depends(c.w)->size() == c.n; }},
-    {"format",
-     [](const Chains& c) { return std::strncmp(BDD::Format(c.x).Chars(), "2 && (", 6) == 0; }},
+    {"maketrue", MakeTrue},
+    {"makefalse", MakeFalse},
+    {"size", Size},
+    {"depends", Depends},
+    {"format", Format},
 };
 
 }  // namespace chains
