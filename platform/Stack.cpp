@@ -23,7 +23,7 @@ void Measure() noexcept {
     size_t size;
     if (pthread_attr_getstack(&attr, &stack, &size) == 0 && size > 0) {
       low = reinterpret_cast<uintptr_t>(stack);
-      measured = low + std::min<uintptr_t>(kMargin, size / 4);
+      measured = low + std::min<uintptr_t>(kMargin, size / 2);
     }
     pthread_attr_destroy(&attr);
   }

@@ -15,7 +15,7 @@
 
 namespace Stack {
 
-// The margin; a stack smaller than four margins keeps a quarter of itself instead.
+// The margin; a stack smaller than two margins keeps half of itself instead.
 inline constexpr uintptr_t kMargin = uintptr_t{64} << 10;
 
 // Takes the calling thread's bounds, once per thread.

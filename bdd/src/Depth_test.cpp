@@ -40,7 +40,7 @@ bool OnThread(size_t stackSize, const std::function<void()>& f) {
 long LevelsBeyond(size_t stackSize) { return static_cast<long>(stackSize / 16) + 1000; }
 
 TEST(StackDeathTest, EveryRecursionOnASmallThreadStackEndsWithTheReport) {
-  for (size_t stackSize : {size_t{64} << 10, size_t{1} << 20}) {
+  for (size_t stackSize : {size_t{16} << 10, size_t{64} << 10, size_t{1} << 20}) {
     for (const chains::Operation& op : chains::kOperations) {
       EXPECT_EXIT(
           {
