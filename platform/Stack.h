@@ -7,8 +7,9 @@
 // The margin holds the deepest work that a level does besides the recursion (a table's
 // growth, an allocation) and the fatal report itself. A call that runs on some other stack
 // than its thread's own (a signal's alternate stack, a coroutine's), or a thread whose bounds
-// the system does not give, is not stopped. Bounds of the main thread come from the limit on
-// its stack at the first call: a limit lowered later is not seen.
+// the system does not give, is not stopped (on a stack below its thread's own, each level
+// takes the cold path). Bounds of the main thread come from the limit on its stack at the
+// first call: a limit lowered later is not seen.
 #pragma once
 
 #include <stdint.h>
@@ -36,6 +37,7 @@ void Measure() noexcept;
 #define STACK_TLS_MODEL "local-exec"
 #endif
 extern constinit thread_local uintptr_t mark __attribute__((tls_model(STACK_TLS_MODEL)));
+#undef STACK_TLS_MODEL
 
 inline void Enter() noexcept {
   if (mark == 0) [[unlikely]]
