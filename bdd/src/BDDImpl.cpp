@@ -31,6 +31,7 @@
 #include "Pages.h"
 #include "RT.h"
 #include "Ref.h"
+#include "Stack.h"
 
 namespace BDDImpl {
 
@@ -161,7 +162,8 @@ T FindOrMake(int32_t id, T l, T r) {
 // cache; on a miss it hands over, as a tail call, to the second, which recurses on the two
 // sides and keeps only the operands, the chain head that the probe walked and the TRUE side's
 // result across its calls. The table work after the recursion is again a tail call. So a level of
-// the recursion costs the stack only the second routine's small frame.
+// the recursion costs the stack only the second routine's small frame. The second routine
+// first checks that the stack has room for the level (Stack.h), as every recursion here does.
 using Probe = BDDTripleHash::Default::Probe;
 using Head = BDDTripleHash::Default::Head;
 
@@ -188,6 +190,7 @@ inline void Forget(T& a, T& b) {
 
 template <Op op>
 [[gnu::noinline]] T ExpandApply(T b1, T b2, Head head) {
+  Stack::Check();
   T l, r;
   if (NodeOf(b1).id == NodeOf(b2).id) {
     __builtin_prefetch(&NodeOf(NodeOf(b1).r));  // wanted once the TRUE side is done
@@ -223,6 +226,7 @@ template <Op op>
 T Negate(T a);
 
 [[gnu::noinline]] T ExpandNegate(T a, Head head) {
+  Stack::Check();
   __builtin_prefetch(&NodeOf(NodeOf(a).r));
   T l = Negate(NodeOf(a).l);
   Forget(a);
@@ -244,6 +248,7 @@ T Restrict(T b, T v, int32_t w);
 
 template <Op op>
 [[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, Head head) {
+  Stack::Check();
   __builtin_prefetch(&NodeOf(NodeOf(b).r));
   T l = Restrict<op>(NodeOf(b).l, v, w);
   Forget(b);
@@ -289,6 +294,7 @@ void Render(T a, std::string& out) {
       return;
     }
   }
+  Stack::Check();
   AppendId(out, n.id);
   out += " && (";
   Render(n.l, out);
@@ -357,29 +363,34 @@ int32_t Hash(T a) {
 T And(T a, T b) {
   CHECK_NODE(a);
   CHECK_NODE(b);
+  Stack::Enter();
   return Apply<Op::And>(a, b);
 }
 
 T Or(T a, T b) {
   CHECK_NODE(a);
   CHECK_NODE(b);
+  Stack::Enter();
   return Apply<Op::Or>(a, b);
 }
 
 T Not(T a) {
   CHECK_NODE(a);
+  Stack::Enter();
   return Negate(a);
 }
 
 T MakeTrue(T b, T v) {
   CHECK_NODE(b);
   CHECK_NODE(v);
+  Stack::Enter();
   return Restrict<Op::MakeTrue>(b, v, NodeOf(v).id);
 }
 
 T MakeFalse(T b, T v) {
   CHECK_NODE(b);
   CHECK_NODE(v);
+  Stack::Enter();
   return Restrict<Op::MakeFalse>(b, v, NodeOf(v).id);
 }
 
@@ -395,6 +406,7 @@ Text::T Format(T a, const TextTable* symtab) {
   // Short of memory, the runtime's new-handler ends the process; a text longer than a
   // string can hold throws instead.
   std::string text;
+  Stack::Enter();
   try {
     Render(a, text);
   } catch (const std::length_error&) {
@@ -405,6 +417,7 @@ Text::T Format(T a, const TextTable* symtab) {
 
 int32_t Size(T a) {
   CHECK_NODE(a);
+  Stack::Enter();
   MirselDef::T seen;
   seen.init(0);
   uint32_t res = 0;
@@ -412,6 +425,7 @@ int32_t Size(T a) {
     if (seen.insert(b)) return;
     ++res;
     if (b == kTrue || b == kFalse || IsRoot(b)) return;
+    Stack::Check();
     const Node& n = NodeOf(b);
     self(self, RootOf(n.id).self);
     self(self, n.r);
@@ -429,6 +443,7 @@ namespace BDDDepends {
 std::unique_ptr<Mirsel::T> Depends(BDD::T b) {
   using namespace BDDImpl;  // NOLINT(google-build-using-namespace)
   CHECK_NODE(b);
+  Stack::Enter();
   MirselDef::T seen;
   seen.init(0);
   auto res = std::make_unique<MirselDef::T>();
@@ -440,6 +455,7 @@ std::unique_ptr<Mirsel::T> Depends(BDD::T b) {
       res->insert(a);
       return;
     }
+    Stack::Check();
     const Node& n = NodeOf(a);
     self(self, RootOf(n.id).self);
     self(self, n.r);

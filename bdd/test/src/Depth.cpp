@@ -1,39 +1,35 @@
-// depth N: builds two chains over the same N variables, each from the last variable up so
-// that every step is shallow, then a conjunction and a disjunction of the two and a negation,
-// each of which recurses through all N levels on the call stack. Prints "ok N" when all
-// three completed; a stack too small for N ends the process by a signal. tools/depth finds
-// the deepest N.
+// depth N [OPERATION]: builds the chains over N variables, then runs an operation that
+// recurses through all N levels on the call stack. Prints "ok N" when it completed; a stack
+// too small for N ends the process with the fatal report "stack exhausted". tools/depth
+// finds the deepest N.
+//
+// OPERATION is one of and, or, not, maketrue, makefalse, size, depends, format, or all (the
+// default): the conjunction, the disjunction and the negation one after the other.
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
-#include "BDD.h"
-#include "BDDImpl.h"
+#include "Chains.h"
 
 int main(int argc, char** argv) {
-  const long n = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
-  if (n < 2 || n > 100000000) {
-    std::fprintf(stderr, "usage: depth N (N from 2 to 10^8)\n");
+  const long n = argc >= 2 ? std::strtol(argv[1], nullptr, 10) : 0;
+  const char* name = argc == 3 ? argv[2] : "all";
+  bool (*run)(const chains::Chains&) = nullptr;
+  if (std::strcmp(name, "all") == 0) {
+    run = [](const chains::Chains& c) { return chains::And(c) && chains::Or(c) && chains::Not(c); };
+  }
+  for (const chains::Operation& op : chains::kOperations) {
+    if (std::strcmp(op.name, name) == 0) run = op.run;
+  }
+  if (n < 2 || n > 100000000 || argc > 3 || run == nullptr) {
+    std::fprintf(stderr,
+                 "usage: depth N [and|or|not|maketrue|makefalse|size|depends|format|all]"
+                 " (N from 2 to 10^8)\n");
     return 2;
   }
-  std::vector<BDD::T> v(static_cast<size_t>(n));
-  for (BDD::T& var : v) var = BDD::New();
-
-  // x is the conjunction of all; y and z differ from it only at the last variable.
-  BDD::T x = BDD::True();
-  for (long i = n - 1; i >= 0; --i) x = BDD::And(v[i], x);
-  BDD::T y = BDD::Not(v[n - 1]);
-  BDD::T z = BDD::True();
-  for (long i = n - 2; i >= 0; --i) {
-    y = BDD::And(v[i], y);
-    z = BDD::And(v[i], z);
-  }
-
-  const bool ok = BDD::And(x, y) == BDD::False() && BDD::Or(x, y) == z &&
-                  BDDImpl::Right(BDD::Not(x)) == BDD::True();
-  if (!ok) {
-    std::fprintf(stderr, "depth %ld: wrong result\n", n);
+  if (!run(chains::Chains(n))) {
+    std::fprintf(stderr, "depth %ld %s: wrong result\n", n, name);
     return 1;
   }
   std::printf("ok %ld\n", n);
