@@ -3,17 +3,15 @@
 (EMULATOR may be empty or a ';'-separated command; NO_LIMITS, when given, is why the run
 under a limit on address space is skipped)."""
 import os
-import re
 import resource
 import signal
 import subprocess
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-# The whole report: the head, " at <file>:<line>", the tail; an emulator may add a line of
-# its own after it.
-REPORT = re.compile(rb"\n\n\*\*\*\n\*\*\* runtime error:\n\*\*\*    write failed on standard output"
-                    rb" at ([^\n]+):([0-9]+)\n\*\*\*\n\n([^\n]*\n)?")
+sys.path.insert(0, os.path.join(ROOT, "platform", "test"))
+import fatal_report  # noqa: E402
+
 emulator = [w for w in sys.argv[1].split(";") if w]
 cmd = emulator + [sys.argv[2]]
 failures = []
@@ -29,15 +27,16 @@ def check(what, ok):
 
 
 def reported(stderr):
-    m = REPORT.fullmatch(stderr)
-    if not m or (m.group(3) and not emulator):
+    at = fatal_report.match(stderr, "write failed on standard output", emulator=bool(emulator))
+    if not at:
         return False
     # The file is named relative to the source tree, and the line lies in it.
-    path = os.path.join(ROOT, m.group(1).decode())
-    if os.path.isabs(m.group(1).decode()) or not os.path.isfile(path):
+    file, line = at
+    path = os.path.join(ROOT, file)
+    if os.path.isabs(file) or not os.path.isfile(path):
         return False
     with open(path, "rb") as f:
-        return 1 <= int(m.group(2)) <= len(f.readlines())
+        return 1 <= line <= len(f.readlines())
 
 
 def aborted(code):
