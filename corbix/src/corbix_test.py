@@ -50,19 +50,18 @@ for args in ([], ["x", "--help", "-"]):
     check(f"run {args}: nothing on stderr", run.stderr == b"")
     check(f"run {args}: status 0", run.returncode == 0)
 
-# Standard output closed.
-run = subprocess.run(cmd, stdout=None, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                     preexec_fn=lambda: os.close(1))
-check("closed stdout: fatal report", reported(run.stderr))
-check("closed stdout: aborts", aborted(run.returncode))
-
-# A pipe whose reader has gone before the write.
+# Output that cannot be written: closed, a pipe whose reader has gone, a full device.
 r, w = os.pipe()
 os.close(r)
-run = subprocess.run(cmd, stdout=w, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+full = os.open("/dev/full", os.O_WRONLY)
+for what, stdout, before in [("closed stdout", None, lambda: os.close(1)),
+                             ("broken pipe", w, None), ("full device", full, None)]:
+    run = subprocess.run(cmd, stdout=stdout, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                         preexec_fn=before)
+    check(f"{what}: fatal report", reported(run.stderr))
+    check(f"{what}: aborts", aborted(run.returncode))
 os.close(w)
-check("broken pipe: fatal report", reported(run.stderr))
-check("broken pipe: aborts", aborted(run.returncode))
+os.close(full)
 
 # A small program needs little address space: nothing is reserved ahead of use.
 if len(sys.argv) > 3 and sys.argv[3]:
