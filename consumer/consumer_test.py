@@ -16,6 +16,9 @@ import subprocess
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "platform" / "test"))
+import fatal_report  # noqa: E402
+
 # What a subproject must not build: corbix's programs, tests and benchmark.
 NOT_BUILT = ("corbix", "lattren", "depth", "bdd_test", "platform_test", "bench_ours")
 
@@ -56,10 +59,9 @@ def build_and_check(name, work, configure, want, source_dir):
     if got != want:
         fail(f"{name}: the example printed\n" + "\n".join(got) + "\nnot\n" + "\n".join(want))
     # The fatal report names the file relative to corbix's root, not the parent's.
-    p = subprocess.run([build / "fatal"], capture_output=True, text=True)
-    if p.returncode != -6 or not re.search(r"\*\*\*    null node at bdd/src/BDDImpl\.cpp:\d+\n",
-                                           p.stderr):
-        fail(f"{name}: the fatal program exited {p.returncode} with\n{p.stderr}")
+    p = subprocess.run([build / "fatal"], capture_output=True)
+    if p.returncode != -6 or not fatal_report.match(p.stderr, "null node", "bdd/src/BDDImpl.cpp"):
+        fail(f"{name}: the fatal program exited {p.returncode} with\n{p.stderr.decode()}")
     if name == "subproject":
         built = {p.name for p in build.rglob("*") if p.is_file()}
         if built & set(NOT_BUILT):
@@ -88,7 +90,7 @@ def main():
     # Only corbix/ on the consumer's path, and no header that serves the tests alone.
     if [p.name for p in (stage / "include").iterdir()] != ["corbix"]:
         fail(f"{stage / 'include'} holds more than corbix/")
-    for header in ("BDDTestHooks.h", "TestSupport.h"):
+    for header in ("BDDTestHooks.h", "TestSupport.h", "FatalReport.h"):
         if (stage / "include" / "corbix" / header).exists():
             fail(f"{header} is installed")
     build_and_check("installed", work, common + [f"-DCMAKE_PREFIX_PATH={stage}"], want, source_dir)

@@ -25,6 +25,7 @@
 #include "BDDImpl.h"
 #include "BDDTestHooks.h"
 #include "Check.h"
+#include "Input.h"
 #include "Mirsel.h"
 #include "Text.h"
 
@@ -241,17 +242,6 @@ class Formula {
 struct Reg {
   T node;
   Truth table;  // the oracle's
-};
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-  bool Done() const { return p_ == end_; }
-  uint8_t Byte() { return p_ == end_ ? 0 : *p_++; }
-
- private:
-  const uint8_t* p_;
-  const uint8_t* end_;
 };
 
 // A new variable while fewer than ten exist, else one of the ten. mode picks no name,

@@ -17,6 +17,7 @@
 #include "BDDTripleHash.h"
 #include "Check.h"
 #include "Dubrin.h"
+#include "Input.h"
 #include "ProcTableModel.h"
 
 namespace {
@@ -39,28 +40,13 @@ uint32_t Tag(T a) { return static_cast<uint32_t>(BDD::Hash(a)); }
 using Model = procmodel::Model<Dubrin::Module, BDD::Module>;
 using procmodel::Sizing;
 
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-  bool Done() const { return p_ == end_; }
-  uint8_t Byte() { return p_ == end_ ? 0 : *p_++; }
-  uint32_t Bytes(int n) {
-    uint32_t x = 0;
-    for (int i = 0; i < n; ++i) x = x << 8 | Byte();
-    return x;
-  }
-  T Node() { return Nodes()[Bytes(2) % Nodes().size()]; }
-  // Mostly pairs of a few nodes, so that keys meet in chains; now and then any pair.
-  Pair Key() {
-    const uint8_t b = Byte();
-    if (b & 0x80) return Pair{{Node(), Node()}};
-    return Pair{{Nodes()[b & 7], Nodes()[(b >> 3) & 15]}};
-  }
-
- private:
-  const uint8_t* p_;
-  const uint8_t* end_;
-};
+T Node(Input& in) { return Nodes()[in.Bytes(2) % Nodes().size()]; }
+// Mostly pairs of a few nodes, so that keys meet in chains; now and then any pair.
+Pair Key(Input& in) {
+  const uint8_t b = in.Byte();
+  if (b & 0x80) return Pair{{Node(in), Node(in)}};
+  return Pair{{Nodes()[b & 7], Nodes()[(b >> 3) & 15]}};
+}
 
 void CheckFigures(BDDTripleHash::Default& tbl, int32_t size, const Sizing& s) {
   CHECK(tbl.size() == size, "size %d, model %d", tbl.size(), size);
@@ -162,20 +148,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Model& m = side.m;
     switch (op % kNumOps) {
       case kPut: {
-        const Pair k = in.Key();
-        const T v = in.Node();
+        const Pair k = Key(in);
+        const T v = Node(in);
         CHECK(tbl.put(k, v) == m.Put(k, v), "put's answer");
         break;
       }
       case kGet: {
-        const Pair k = in.Key();
+        const Pair k = Key(in);
         T got = sentinel, want = sentinel;
         CHECK(tbl.get(k, got) == m.Get(k, want), "get's answer");
         CHECK(got == want, "get's value");
         break;
       }
       case kDelete: {
-        const Pair k = in.Key();
+        const Pair k = Key(in);
         T got = sentinel, want = sentinel;
         CHECK(tbl.delete_(k, got) == m.Delete(k, want), "delete_'s answer");
         CHECK(got == want, "delete_'s value");
@@ -186,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Up to 256 keys in a row: pairs of consecutive nodes, to reach growth and shrinking.
         const bool put = in.Byte() % 2 == 0;
         const uint32_t first = in.Bytes(2), n = in.Byte() + 1u;
-        const T v = in.Node();
+        const T v = Node(in);
         for (uint32_t i = 0; i < n; ++i) {
           const Pair k{
               {Nodes()[(first + i) % Nodes().size()], Nodes()[(first + i / 7) % Nodes().size()]}};
@@ -207,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckIteration(tbl, m, in.Byte());
         break;
       case kBucket:
-        CheckBucket(tbl, m, in.Key());
+        CheckBucket(tbl, m, Key(in));
         break;
       case kInit:
         side.Init(static_cast<int32_t>(in.Bytes(2) % 4096));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Text.h"
+#include "test/FatalReport.h"
 
 // A small referent hierarchy: animals, of which dogs are a subtype. The dynamic type comes
 // from the object, so an animal pointer that points at a dog narrows to a dog.
@@ -58,11 +59,8 @@ using zoo::Dog;
 const Animal cat{&zoo::animalType, 4};
 const Animal rex{&zoo::dogType, 3};
 
-// Under qemu-user the emulator adds a line of its own after the report.
 std::string DowncastReportAt(int line) {
-  return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    failed downcast of a reference at "
-         "[^\n]*Ref_test\\.cpp:" +
-         std::to_string(line) + "\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
+  return testsupport::FatalReport("failed downcast of a reference", "platform/Ref_test.cpp", line);
 }
 
 TEST(RefTest, HoldsATextAndNarrowsBackToTheSameText) {

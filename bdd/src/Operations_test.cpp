@@ -51,27 +51,43 @@ TEST_F(AllFunctions, EachHasItsOwnNode) {
   EXPECT_EQ(functions[0xAA], vars[0]);  // a variable's function is its own node
 }
 
+// Every pair of the 256 functions: a wrong result for a single pair fails. Only the first
+// few wrong pairs of an operation are named.
 TEST_F(AllFunctions, OperationsAgreeWithTheirTruthTables) {
-  for (uint32_t f = 0; f < 256; f += 7) {
-    T a = functions[f];
-    EXPECT_EQ(BDD::Not(a), functions[~f & 0xFF]);
-    EXPECT_EQ(BDD::Not(BDD::Not(a)), a);
-    for (uint32_t g = 0; g < 256; g += 5) {
-      T b = functions[g];
-      EXPECT_EQ(BDD::And(a, b), functions[f & g]);
-      EXPECT_EQ(BDD::Or(a, b), functions[f | g]);
-      EXPECT_EQ(BDD::Implies(a, b), functions[(~f | g) & 0xFF]);
-      EXPECT_EQ(BDD::Xor(a, b), functions[f ^ g]);
-      EXPECT_EQ(BDD::Equivalent(a, b), functions[~(f ^ g) & 0xFF]);
+  struct Binary {
+    const char* name;
+    T (*op)(T, T);
+    uint32_t (*table)(uint32_t f, uint32_t g);
+  };
+  const Binary binaries[] = {
+      {"And", BDD::And, [](uint32_t f, uint32_t g) { return f & g; }},
+      {"Or", BDD::Or, [](uint32_t f, uint32_t g) { return f | g; }},
+      {"Implies", BDD::Implies, [](uint32_t f, uint32_t g) { return (~f | g) & 0xFF; }},
+      {"Xor", BDD::Xor, [](uint32_t f, uint32_t g) { return f ^ g; }},
+      {"Equivalent", BDD::Equivalent, [](uint32_t f, uint32_t g) { return ~(f ^ g) & 0xFF; }},
+  };
+  for (const Binary& b : binaries) {
+    int wrong = 0;
+    for (uint32_t f = 0; f < 256; ++f) {
+      for (uint32_t g = 0; g < 256; ++g) {
+        if (b.op(functions[f], functions[g]) == functions[b.table(f, g)]) continue;
+        if (++wrong <= 3) ADD_FAILURE() << b.name << " of " << f << " and " << g;
+      }
     }
+    EXPECT_EQ(wrong, 0) << b.name << ": wrong pairs";
+  }
+  for (uint32_t f = 0; f < 256; ++f) {
+    T a = functions[f];
+    EXPECT_EQ(BDD::Not(a), functions[~f & 0xFF]) << f;
+    EXPECT_EQ(BDD::Not(BDD::Not(a)), a) << f;
     for (size_t i = 0; i < 3; ++i) {
       uint32_t high = 0, low = 0;  // the cofactors' truth tables
       for (uint32_t k = 0; k < 8; ++k) {
         high |= (f >> (k | 1u << i) & 1) << k;
         low |= (f >> (k & ~(1u << i)) & 1) << k;
       }
-      EXPECT_EQ(BDD::MakeTrue(a, vars[i]), functions[high]);
-      EXPECT_EQ(BDD::MakeFalse(a, vars[i]), functions[low]);
+      EXPECT_EQ(BDD::MakeTrue(a, vars[i]), functions[high]) << f << " with " << i;
+      EXPECT_EQ(BDD::MakeFalse(a, vars[i]), functions[low]) << f << " with " << i;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "Pages.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdint.h>
 #include <sys/resource.h>
 
@@ -12,6 +13,8 @@
 #include <set>
 #include <type_traits>
 #include <vector>
+
+#include "test/FatalReport.h"
 
 namespace {
 
@@ -159,7 +162,8 @@ TEST(RecordsDeathTest, UnderAnAddressSpaceLimitTheRangeGrowsWithUse) {
     std::exit(0);
   };
   EXPECT_EXIT(underLimit(50000000), testing::ExitedWithCode(0), "");  // 600 MB
-  EXPECT_DEATH(underLimit(kLimit - 1), "out of memory");
+  EXPECT_EXIT(underLimit(kLimit - 1), testing::KilledBySignal(SIGABRT),
+              testsupport::FatalReport("out of memory"));
 }
 #endif
 

@@ -21,6 +21,7 @@
 #include "BDDTripleHash.h"
 #include "Dubrin.h"
 #include "ProcTableModel.h"
+#include "test/FatalReport.h"
 
 namespace {
 
@@ -41,12 +42,8 @@ struct FakeValue {
 };
 using FakeTable = ProcTable::Default<FakeKey, FakeValue>;
 
-// Under qemu-user the emulator adds a line of its own after the report.
-std::string FatalAssertIn(const std::string& file) {
-  return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    assertion failed at " + file +
-         ":[0-9]+\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
-}
-const std::string kProcTableAssert = FatalAssertIn("bdd/src/ProcTable\\.h");
+const std::string kProcTableAssert =
+    testsupport::FatalReport("assertion failed", "bdd/src/ProcTable.h");
 
 uint32_t Tag(BDD::T a) { return static_cast<uint32_t>(BDD::Hash(a)); }
 

@@ -1,4 +1,5 @@
-// Helpers for the engine's tests: truth tables as an oracle, and counting nodes made.
+// Helpers for the engine's tests: truth tables as an oracle, counting nodes made, and the
+// platform's pattern of the fatal report.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "BDD.h"
 #include "BDDImpl.h"
 #include "BDDTestHooks.h"
+#include "test/FatalReport.h"
 
 namespace testsupport {
 
@@ -37,13 +39,6 @@ int32_t NodesMadeBy(F f) {
   int32_t before = BDDTestHooks::NextTag();
   f();
   return BDDTestHooks::NextTag() - before;
-}
-
-// The fatal report for a failure of the given kind, as a death-test pattern.
-// Under qemu-user the emulator adds a line of its own after it.
-inline std::string FatalReport(const std::string& kind) {
-  return "\n\n\\*\\*\\*\n\\*\\*\\* runtime error:\n\\*\\*\\*    " + kind +
-         " at [^\n]+:[0-9]+\n\\*\\*\\*\n\n(qemu: [^\n]*\n)?$";
 }
 
 // The engine's counters as start-up leaves them, read before the first test runs.

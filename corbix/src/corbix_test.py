@@ -3,17 +3,15 @@
 (EMULATOR may be empty or a ';'-separated command; NO_LIMITS, when given, is why the run
 under a limit on address space is skipped)."""
 import os
-import re
 import resource
 import signal
 import subprocess
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-# The whole report: the head, " at <file>:<line>", the tail; an emulator may add a line of
-# its own after it.
-REPORT = re.compile(rb"\n\n\*\*\*\n\*\*\* runtime error:\n\*\*\*    write failed on standard output"
-                    rb" at ([^\n]+):([0-9]+)\n\*\*\*\n\n([^\n]*\n)?")
+sys.path.insert(0, os.path.join(ROOT, "platform", "test"))
+import fatal_report  # noqa: E402
+
 emulator = [w for w in sys.argv[1].split(";") if w]
 cmd = emulator + [sys.argv[2]]
 failures = []
@@ -29,15 +27,16 @@ def check(what, ok):
 
 
 def reported(stderr):
-    m = REPORT.fullmatch(stderr)
-    if not m or (m.group(3) and not emulator):
+    at = fatal_report.match(stderr, "write failed on standard output", emulator=bool(emulator))
+    if not at:
         return False
     # The file is named relative to the source tree, and the line lies in it.
-    path = os.path.join(ROOT, m.group(1).decode())
-    if os.path.isabs(m.group(1).decode()) or not os.path.isfile(path):
+    file, line = at
+    path = os.path.join(ROOT, file)
+    if os.path.isabs(file) or not os.path.isfile(path):
         return False
     with open(path, "rb") as f:
-        return 1 <= int(m.group(2)) <= len(f.readlines())
+        return 1 <= line <= len(f.readlines())
 
 
 def aborted(code):
@@ -51,19 +50,18 @@ for args in ([], ["x", "--help", "-"]):
     check(f"run {args}: nothing on stderr", run.stderr == b"")
     check(f"run {args}: status 0", run.returncode == 0)
 
-# Standard output closed.
-run = subprocess.run(cmd, stdout=None, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-                     preexec_fn=lambda: os.close(1))
-check("closed stdout: fatal report", reported(run.stderr))
-check("closed stdout: aborts", aborted(run.returncode))
-
-# A pipe whose reader has gone before the write.
+# Output that cannot be written: closed, a pipe whose reader has gone, a full device.
 r, w = os.pipe()
 os.close(r)
-run = subprocess.run(cmd, stdout=w, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL)
+full = os.open("/dev/full", os.O_WRONLY)
+for what, stdout, before in [("closed stdout", None, lambda: os.close(1)),
+                             ("broken pipe", w, None), ("full device", full, None)]:
+    run = subprocess.run(cmd, stdout=stdout, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                         preexec_fn=before)
+    check(f"{what}: fatal report", reported(run.stderr))
+    check(f"{what}: aborts", aborted(run.returncode))
 os.close(w)
-check("broken pipe: fatal report", reported(run.stderr))
-check("broken pipe: aborts", aborted(run.returncode))
+os.close(full)
 
 # A small program needs little address space: nothing is reserved ahead of use.
 if len(sys.argv) > 3 and sys.argv[3]:

@@ -3,15 +3,15 @@
 emulator, or a sanitizer's own reservations, make such a limit meaningless) it skips, with
 status 77."""
 import os
-import re
 import resource
 import signal
 import subprocess
 import sys
 
 MIB = 1 << 20
-REPORT = re.compile(rb"\n\n\*\*\*\n\*\*\* runtime error:\n\*\*\*    out of memory at [^\n]+:[0-9]+\n"
-                    rb"\*\*\*\n\n")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "platform", "test"))
+import fatal_report  # noqa: E402
 
 if len(sys.argv) > 2 and sys.argv[2]:
     print(f"skipped: {sys.argv[2]}")
@@ -47,8 +47,8 @@ for limit, args in [(1024 * MIB, ["format", "40"]), (1024 * MIB, ["text"]),
                     (1024 * MIB, ["set"]), (2048 * MIB, ["fill"])]:
     out, err, code, peak = run(limit, *args)
     what = f"{' '.join(args)} under {limit // MIB} MiB"
-    check(f"{what}: the report alone on standard error", REPORT.fullmatch(err) is not None,
-          err[-200:].decode(errors="replace"))
+    check(f"{what}: the report alone on standard error",
+          fatal_report.match(err, "out of memory") is not None, err[-200:].decode(errors="replace"))
     check(f"{what}: pending output written", out == b"pending\n", out[:80])
     check(f"{what}: SIGABRT", code == -signal.SIGABRT, code)
     if args == ["fill"]:
