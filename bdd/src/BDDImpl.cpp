@@ -36,6 +36,7 @@
 namespace BDDImpl {
 
 enum class Op : uint8_t { And, Not, Or, MakeTrue, MakeFalse };
+constexpr size_t kOps = static_cast<size_t>(Op::MakeFalse) + 1;
 using Pair = Dubrin::T;
 
 struct Access {
@@ -66,7 +67,7 @@ struct Root {
   T self;
   Text::T name;
   BDDTripleHash::Default tab;
-  BDDTripleHash::Default cache[5];
+  BDDTripleHash::Default cache[kOps];
 };
 
 // Nodes by handle (tag + 1, up to 2^31), variable records by id (up to 2^31 - 1). The
@@ -146,6 +147,25 @@ BDDTripleHash::Default& CacheOf(T a, Op op) {
   return RootOf(NodeOf(a).id).cache[static_cast<int>(op)];
 }
 
+using Probe = BDDTripleHash::Default::Probe;
+using Head = BDDTripleHash::Default::Head;
+
+#ifdef CORBIX_TEST_HOOKS
+constinit BDDTestHooks::Probes probed[kOps];
+#endif
+
+// The probe of op's cache of a's top variable for the key (a, b); the engine's test build
+// counts it.
+template <Op op>
+Probe ProbeCache(T a, T b) {
+  Probe probe = CacheOf(a, op).Find(Pair{{a, b}});
+#ifdef CORBIX_TEST_HOOKS
+  ++probed[static_cast<int>(op)].probes;
+  probed[static_cast<int>(op)].hits += probe.found;
+#endif
+  return probe;
+}
+
 // The one node with top variable id and children l and r: found in the variable's unique
 // table, or made and entered there.
 T FindOrMake(int32_t id, T l, T r) {
@@ -164,8 +184,6 @@ T FindOrMake(int32_t id, T l, T r) {
 // result across its calls. The table work after the recursion is again a tail call. So a level of
 // the recursion costs the stack only the second routine's small frame. The second routine
 // first checks that the stack has room for the level (Stack.h), as every recursion here does.
-using Probe = BDDTripleHash::Default::Probe;
-using Head = BDDTripleHash::Default::Head;
 
 // The result from the two sides, entered in the cache that the probe missed. Negation
 // needs no collapse: the negations of two different children differ.
@@ -218,7 +236,7 @@ template <Op op>
   if (b1 == kOne) return b2;
 
   if (NodeOf(b2).id < NodeOf(b1).id) std::swap(b1, b2);  // Order: equal ids keep theirs
-  Probe probe = CacheOf(b1, op).Find(Pair{{b1, b2}});
+  Probe probe = ProbeCache<op>(b1, b2);
   if (probe.found) return probe.value;
   return ExpandApply<op>(b1, b2, probe.head);
 }
@@ -238,7 +256,7 @@ T Negate(T a);
   if (a == kTrue) return kFalse;
   if (a == kFalse) return kTrue;
 
-  Probe probe = CacheOf(a, Op::Not).Find(Pair{{a, kTrue}});
+  Probe probe = ProbeCache<Op::Not>(a, kTrue);
   if (probe.found) return probe.value;
   return ExpandNegate(a, probe.head);
 }
@@ -265,7 +283,7 @@ template <Op op>
   if (w < n.id) return b;
   if (w == n.id) return op == Op::MakeTrue ? n.l : n.r;
 
-  Probe probe = CacheOf(b, op).Find(Pair{{b, v}});
+  Probe probe = ProbeCache<op>(b, v);
   if (probe.found) return probe.value;
   return ExpandRestrict<op>(b, v, w, probe.head);
 }
@@ -302,6 +320,28 @@ void Render(T a, std::string& out) {
   Render(n.r, out);
   out += ") && ~";
   AppendId(out, n.id);
+}
+
+// Calls visit(b, root) once for every node b that a reaches, in the order of a depth-first
+// walk: a node, then its top variable's node, its FALSE side, its TRUE side. root says
+// that b is a variable's node or a constant, where a path ends.
+template <class Visit>
+void Walk(T a, Visit visit) {
+  Stack::Enter();
+  MirselDef::T seen;
+  seen.init(0);
+  auto recurse = [&](auto& self, T b) -> void {
+    if (seen.insert(b)) return;
+    const bool root = IsRoot(b);
+    visit(b, root);
+    if (root) return;
+    Stack::Check();
+    const Node& n = NodeOf(b);
+    self(self, RootOf(n.id).self);
+    self(self, n.r);
+    self(self, n.l);
+  };
+  recurse(recurse, a);
 }
 
 constinit const Ref::Type nodeType = {"BDD.T", nullptr, nullptr, nullptr};
@@ -417,21 +457,8 @@ Text::T Format(T a, const TextTable* symtab) {
 
 int32_t Size(T a) {
   CHECK_NODE(a);
-  Stack::Enter();
-  MirselDef::T seen;
-  seen.init(0);
   uint32_t res = 0;
-  auto recurse = [&](auto& self, T b) -> void {
-    if (seen.insert(b)) return;
-    ++res;
-    if (b == kTrue || b == kFalse || IsRoot(b)) return;
-    Stack::Check();
-    const Node& n = NodeOf(b);
-    self(self, RootOf(n.id).self);
-    self(self, n.r);
-    self(self, n.l);
-  };
-  recurse(recurse, a);
+  Walk(a, [&](T, bool) { ++res; });
   RT_RANGE(res <= INT32_MAX);
   return static_cast<int32_t>(res);
 }
@@ -443,30 +470,17 @@ namespace BDDDepends {
 std::unique_ptr<Mirsel::T> Depends(BDD::T b) {
   using namespace BDDImpl;  // NOLINT(google-build-using-namespace)
   CHECK_NODE(b);
-  Stack::Enter();
-  MirselDef::T seen;
-  seen.init(0);
   auto res = std::make_unique<MirselDef::T>();
   res->init(0);
-  auto recurse = [&](auto& self, BDD::T a) -> void {
-    if (seen.insert(a)) return;
-    if (a == kTrue || a == kFalse) return;
-    if (IsRoot(a)) {
-      res->insert(a);
-      return;
-    }
-    Stack::Check();
-    const Node& n = NodeOf(a);
-    self(self, RootOf(n.id).self);
-    self(self, n.r);
-    self(self, n.l);
-  };
-  recurse(recurse, b);
+  Walk(b, [&](BDD::T a, bool root) {
+    if (root && a != kTrue && a != kFalse) res->insert(a);
+  });
   return res;
 }
 
 }  // namespace BDDDepends
 
+#ifdef CORBIX_TEST_HOOKS
 namespace BDDTestHooks {
 
 void SetCounters(int32_t nextTag, int32_t nextId) {
@@ -477,7 +491,14 @@ void SetCounters(int32_t nextTag, int32_t nextId) {
 int32_t NextTag() { return BDDImpl::nextTag; }
 int32_t NextId() { return BDDImpl::nextId; }
 
+CacheCounts Caches() {
+  using BDDImpl::Op;
+  auto of = [](Op op) { return BDDImpl::probed[static_cast<int>(op)]; };
+  return {of(Op::And), of(Op::Or), of(Op::Not), of(Op::MakeTrue), of(Op::MakeFalse)};
+}
+
 }  // namespace BDDTestHooks
+#endif
 
 const Ref::Type* Ref::Traits<BDD::T>::Static() { return &BDDImpl::nodeType; }
 
