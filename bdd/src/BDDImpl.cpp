@@ -211,13 +211,10 @@ template <Op op>
   Stack::Check();
   T l, r;
   if (NodeOf(b1).id == NodeOf(b2).id) {
-    __builtin_prefetch(&NodeOf(NodeOf(b1).r));  // wanted once the TRUE side is done
-    __builtin_prefetch(&NodeOf(NodeOf(b2).r));
     l = Apply<op>(NodeOf(b1).l, NodeOf(b2).l);
     Forget(b1, b2);
     r = Apply<op>(NodeOf(b1).r, NodeOf(b2).r);
   } else {
-    __builtin_prefetch(&NodeOf(NodeOf(b1).r));
     l = Apply<op>(NodeOf(b1).l, b2);
     Forget(b1, b2);
     r = Apply<op>(NodeOf(b1).r, b2);
@@ -245,7 +242,6 @@ T Negate(T a);
 
 [[gnu::noinline]] T ExpandNegate(T a, Head head) {
   Stack::Check();
-  __builtin_prefetch(&NodeOf(NodeOf(a).r));
   T l = Negate(NodeOf(a).l);
   Forget(a);
   T r = Negate(NodeOf(a).r);
@@ -267,7 +263,6 @@ T Restrict(T b, T v, int32_t w);
 template <Op op>
 [[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, Head head) {
   Stack::Check();
-  __builtin_prefetch(&NodeOf(NodeOf(b).r));
   T l = Restrict<op>(NodeOf(b).l, v, w);
   Forget(b);
   T r = Restrict<op>(NodeOf(b).r, v, w);
@@ -322,26 +317,42 @@ void Render(T a, std::string& out) {
   AppendId(out, n.id);
 }
 
-// Calls visit(b, root) once for every node b that a reaches, in the order of a depth-first
-// walk: a node, then its top variable's node, its FALSE side, its TRUE side. root says
-// that b is a variable's node or a constant, where a path ends.
+// The walk under Size and Depends: visit(b, root) once for every node b that it reaches, in
+// depth-first order (a node, its top variable's node, its FALSE side, its TRUE side); root
+// says that b is a variable's node or a constant, where a path ends. As in the operations,
+// a level keeps only its node across its calls, and the TRUE side is a tail call.
+template <class Visit>
+class Walker {
+ public:
+  explicit Walker(Visit visit) : visit_(visit) { seen_.init(0); }
+
+  [[gnu::noinline]] void From(T b) {
+    if (!Enter(b)) return;
+    Stack::Check();
+    From(RootOf(NodeOf(b).id).self);
+    Forget(b);
+    From(NodeOf(b).r);
+    Forget(b);
+    From(NodeOf(b).l);
+  }
+
+ private:
+  // Visits b if it is reached for the first time; true if it then has sides to walk.
+  [[gnu::noinline]] bool Enter(T b) {
+    if (seen_.insert(b)) return false;
+    const bool root = IsRoot(b);
+    visit_(b, root);
+    return !root;
+  }
+
+  MirselDef::T seen_;
+  Visit visit_;
+};
+
 template <class Visit>
 void Walk(T a, Visit visit) {
   Stack::Enter();
-  MirselDef::T seen;
-  seen.init(0);
-  auto recurse = [&](auto& self, T b) -> void {
-    if (seen.insert(b)) return;
-    const bool root = IsRoot(b);
-    visit(b, root);
-    if (root) return;
-    Stack::Check();
-    const Node& n = NodeOf(b);
-    self(self, RootOf(n.id).self);
-    self(self, n.r);
-    self(self, n.l);
-  };
-  recurse(recurse, a);
+  Walker<Visit>(visit).From(a);
 }
 
 constinit const Ref::Type nodeType = {"BDD.T", nullptr, nullptr, nullptr};
@@ -472,8 +483,8 @@ std::unique_ptr<Mirsel::T> Depends(BDD::T b) {
   CHECK_NODE(b);
   auto res = std::make_unique<MirselDef::T>();
   res->init(0);
-  Walk(b, [&](BDD::T a, bool root) {
-    if (root && a != kTrue && a != kFalse) res->insert(a);
+  Walk(b, [vars = res.get()](BDD::T a, bool root) {
+    if (root && a != kTrue && a != kFalse) vars->insert(a);
   });
   return res;
 }
