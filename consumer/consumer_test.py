@@ -93,6 +93,15 @@ def main():
     for header in ("BDDTestHooks.h", "TestSupport.h", "FatalReport.h"):
         if (stage / "include" / "corbix" / header).exists():
             fail(f"{header} is installed")
+    # Nor any of the test hooks, which could reset the engine's counters.
+    libraries = list(stage.glob("lib*/libcorbix.a"))
+    if not libraries:
+        fail(f"no libcorbix.a under {stage}")
+    for library in libraries:
+        symbols = subprocess.run(["nm", "-C", library], capture_output=True, text=True,
+                                 check=True).stdout
+        if "BDDTestHooks" in symbols:
+            fail(f"{library} defines the test hooks")
     build_and_check("installed", work, common + [f"-DCMAKE_PREFIX_PATH={stage}"], want, source_dir)
     build_and_check("subproject", work, common + [f"-DCORBIX_SOURCE_DIR={source_dir}"], want,
                     source_dir)

@@ -40,8 +40,9 @@ extern constinit thread_local uintptr_t mark __attribute__((tls_model(STACK_TLS_
 #undef STACK_TLS_MODEL
 
 inline void Enter() noexcept {
-  if (mark == 0) [[unlikely]]
+  if (mark == 0) [[unlikely]] {
     Measure();
+  }
 }
 
 // The stack pointer, read without making the caller keep a frame; read anew each time,
@@ -61,8 +62,9 @@ inline void Enter() noexcept {
 }
 
 inline void Check() noexcept {
-  if (Pointer() < mark) [[unlikely]]
+  if (Pointer() < mark) [[unlikely]] {
     Below();
+  }
 }
 
 }  // namespace Stack

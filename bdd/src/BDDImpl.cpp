@@ -36,6 +36,7 @@
 namespace BDDImpl {
 
 enum class Op : uint8_t { And, Not, Or, MakeTrue, MakeFalse };
+constexpr size_t kOps = static_cast<size_t>(Op::MakeFalse) + 1;
 using Pair = Dubrin::T;
 
 struct Access {
@@ -66,7 +67,7 @@ struct Root {
   T self;
   Text::T name;
   BDDTripleHash::Default tab;
-  BDDTripleHash::Default cache[5];
+  BDDTripleHash::Default cache[kOps];
 };
 
 // Nodes by handle (tag + 1, up to 2^31), variable records by id (up to 2^31 - 1). The
@@ -146,6 +147,25 @@ BDDTripleHash::Default& CacheOf(T a, Op op) {
   return RootOf(NodeOf(a).id).cache[static_cast<int>(op)];
 }
 
+using Probe = BDDTripleHash::Default::Probe;
+using Head = BDDTripleHash::Default::Head;
+
+#ifdef CORBIX_TEST_HOOKS
+constinit BDDTestHooks::Probes probed[kOps];
+#endif
+
+// The probe of op's cache of a's top variable for the key (a, b); the engine's test build
+// counts it.
+template <Op op>
+Probe ProbeCache(T a, T b) {
+  Probe probe = CacheOf(a, op).Find(Pair{{a, b}});
+#ifdef CORBIX_TEST_HOOKS
+  ++probed[static_cast<int>(op)].probes;
+  probed[static_cast<int>(op)].hits += probe.found;
+#endif
+  return probe;
+}
+
 // The one node with top variable id and children l and r: found in the variable's unique
 // table, or made and entered there.
 T FindOrMake(int32_t id, T l, T r) {
@@ -164,8 +184,6 @@ T FindOrMake(int32_t id, T l, T r) {
 // result across its calls. The table work after the recursion is again a tail call. So a level of
 // the recursion costs the stack only the second routine's small frame. The second routine
 // first checks that the stack has room for the level (Stack.h), as every recursion here does.
-using Probe = BDDTripleHash::Default::Probe;
-using Head = BDDTripleHash::Default::Head;
 
 // The result from the two sides, entered in the cache that the probe missed. Negation
 // needs no collapse: the negations of two different children differ.
@@ -193,13 +211,10 @@ template <Op op>
   Stack::Check();
   T l, r;
   if (NodeOf(b1).id == NodeOf(b2).id) {
-    __builtin_prefetch(&NodeOf(NodeOf(b1).r));  // wanted once the TRUE side is done
-    __builtin_prefetch(&NodeOf(NodeOf(b2).r));
     l = Apply<op>(NodeOf(b1).l, NodeOf(b2).l);
     Forget(b1, b2);
     r = Apply<op>(NodeOf(b1).r, NodeOf(b2).r);
   } else {
-    __builtin_prefetch(&NodeOf(NodeOf(b1).r));
     l = Apply<op>(NodeOf(b1).l, b2);
     Forget(b1, b2);
     r = Apply<op>(NodeOf(b1).r, b2);
@@ -218,7 +233,7 @@ template <Op op>
   if (b1 == kOne) return b2;
 
   if (NodeOf(b2).id < NodeOf(b1).id) std::swap(b1, b2);  // Order: equal ids keep theirs
-  Probe probe = CacheOf(b1, op).Find(Pair{{b1, b2}});
+  Probe probe = ProbeCache<op>(b1, b2);
   if (probe.found) return probe.value;
   return ExpandApply<op>(b1, b2, probe.head);
 }
@@ -227,7 +242,6 @@ T Negate(T a);
 
 [[gnu::noinline]] T ExpandNegate(T a, Head head) {
   Stack::Check();
-  __builtin_prefetch(&NodeOf(NodeOf(a).r));
   T l = Negate(NodeOf(a).l);
   Forget(a);
   T r = Negate(NodeOf(a).r);
@@ -238,7 +252,7 @@ T Negate(T a);
   if (a == kTrue) return kFalse;
   if (a == kFalse) return kTrue;
 
-  Probe probe = CacheOf(a, Op::Not).Find(Pair{{a, kTrue}});
+  Probe probe = ProbeCache<Op::Not>(a, kTrue);
   if (probe.found) return probe.value;
   return ExpandNegate(a, probe.head);
 }
@@ -249,7 +263,6 @@ T Restrict(T b, T v, int32_t w);
 template <Op op>
 [[gnu::noinline]] T ExpandRestrict(T b, T v, int32_t w, Head head) {
   Stack::Check();
-  __builtin_prefetch(&NodeOf(NodeOf(b).r));
   T l = Restrict<op>(NodeOf(b).l, v, w);
   Forget(b);
   T r = Restrict<op>(NodeOf(b).r, v, w);
@@ -265,7 +278,7 @@ template <Op op>
   if (w < n.id) return b;
   if (w == n.id) return op == Op::MakeTrue ? n.l : n.r;
 
-  Probe probe = CacheOf(b, op).Find(Pair{{b, v}});
+  Probe probe = ProbeCache<op>(b, v);
   if (probe.found) return probe.value;
   return ExpandRestrict<op>(b, v, w, probe.head);
 }
@@ -302,6 +315,44 @@ void Render(T a, std::string& out) {
   Render(n.r, out);
   out += ") && ~";
   AppendId(out, n.id);
+}
+
+// The walk under Size and Depends: visit(b, root) once for every node b that it reaches, in
+// depth-first order (a node, its top variable's node, its FALSE side, its TRUE side); root
+// says that b is a variable's node or a constant, where a path ends. As in the operations,
+// a level keeps only its node across its calls, and the TRUE side is a tail call.
+template <class Visit>
+class Walker {
+ public:
+  explicit Walker(Visit visit) : visit_(visit) { seen_.init(0); }
+
+  [[gnu::noinline]] void From(T b) {
+    if (!Enter(b)) return;
+    Stack::Check();
+    From(RootOf(NodeOf(b).id).self);
+    Forget(b);
+    From(NodeOf(b).r);
+    Forget(b);
+    From(NodeOf(b).l);
+  }
+
+ private:
+  // Visits b if it is reached for the first time; true if it then has sides to walk.
+  [[gnu::noinline]] bool Enter(T b) {
+    if (seen_.insert(b)) return false;
+    const bool root = IsRoot(b);
+    visit_(b, root);
+    return !root;
+  }
+
+  MirselDef::T seen_;
+  Visit visit_;
+};
+
+template <class Visit>
+void Walk(T a, Visit visit) {
+  Stack::Enter();
+  Walker<Visit>(visit).From(a);
 }
 
 constinit const Ref::Type nodeType = {"BDD.T", nullptr, nullptr, nullptr};
@@ -417,21 +468,8 @@ Text::T Format(T a, const TextTable* symtab) {
 
 int32_t Size(T a) {
   CHECK_NODE(a);
-  Stack::Enter();
-  MirselDef::T seen;
-  seen.init(0);
   uint32_t res = 0;
-  auto recurse = [&](auto& self, T b) -> void {
-    if (seen.insert(b)) return;
-    ++res;
-    if (b == kTrue || b == kFalse || IsRoot(b)) return;
-    Stack::Check();
-    const Node& n = NodeOf(b);
-    self(self, RootOf(n.id).self);
-    self(self, n.r);
-    self(self, n.l);
-  };
-  recurse(recurse, a);
+  Walk(a, [&](T, bool) { ++res; });
   RT_RANGE(res <= INT32_MAX);
   return static_cast<int32_t>(res);
 }
@@ -443,30 +481,17 @@ namespace BDDDepends {
 std::unique_ptr<Mirsel::T> Depends(BDD::T b) {
   using namespace BDDImpl;  // NOLINT(google-build-using-namespace)
   CHECK_NODE(b);
-  Stack::Enter();
-  MirselDef::T seen;
-  seen.init(0);
   auto res = std::make_unique<MirselDef::T>();
   res->init(0);
-  auto recurse = [&](auto& self, BDD::T a) -> void {
-    if (seen.insert(a)) return;
-    if (a == kTrue || a == kFalse) return;
-    if (IsRoot(a)) {
-      res->insert(a);
-      return;
-    }
-    Stack::Check();
-    const Node& n = NodeOf(a);
-    self(self, RootOf(n.id).self);
-    self(self, n.r);
-    self(self, n.l);
-  };
-  recurse(recurse, b);
+  Walk(b, [vars = res.get()](BDD::T a, bool root) {
+    if (root && a != kTrue && a != kFalse) vars->insert(a);
+  });
   return res;
 }
 
 }  // namespace BDDDepends
 
+#ifdef CORBIX_TEST_HOOKS
 namespace BDDTestHooks {
 
 void SetCounters(int32_t nextTag, int32_t nextId) {
@@ -477,7 +502,14 @@ void SetCounters(int32_t nextTag, int32_t nextId) {
 int32_t NextTag() { return BDDImpl::nextTag; }
 int32_t NextId() { return BDDImpl::nextId; }
 
+CacheCounts Caches() {
+  using BDDImpl::Op;
+  auto of = [](Op op) { return BDDImpl::probed[static_cast<int>(op)]; };
+  return {of(Op::And), of(Op::Or), of(Op::Not), of(Op::MakeTrue), of(Op::MakeFalse)};
+}
+
 }  // namespace BDDTestHooks
+#endif
 
 const Ref::Type* Ref::Traits<BDD::T>::Static() { return &BDDImpl::nodeType; }
 

@@ -15,7 +15,7 @@
 
 #include "Chains.h"
 #include "DepthProgram.h"
-#include "TestSupport.h"
+#include "test/FatalReport.h"
 
 namespace {
 

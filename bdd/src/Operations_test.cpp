@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "BDD.h"
 #include "BDDImpl.h"
+#include "BDDTestHooks.h"
 #include "TestSupport.h"
 
 namespace {
@@ -138,6 +140,63 @@ TEST(Cache, OperandOrderOfEqualTopVariables) {
   EXPECT_EQ(BDD::And(y, x), x);
   EXPECT_EQ(BDD::Or(x, y), y);
   EXPECT_EQ(BDD::Or(y, x), y);
+}
+
+// The caches seen through the probes that the engine's test build counts.
+using BDDTestHooks::CacheCounts;
+using BDDTestHooks::Probes;
+
+uint64_t AllProbes(const CacheCounts& c) {
+  return c.And.probes + c.Or.probes + c.Not.probes + c.MakeTrue.probes + c.MakeFalse.probes;
+}
+
+TEST(Cache, ARepeatedCallIsOneProbeThatHits) {
+  T x = BDD::New(), y = BDD::New(), z = BDD::New();
+  T f = BDD::Or(BDD::And(x, y), z), g = BDD::Xor(x, z);  // both under x
+  struct Case {
+    const char* name;
+    Probes CacheCounts::*op;
+    std::function<T()> call;
+  };
+  const Case cases[] = {
+      {"And", &CacheCounts::And, [&] { return BDD::And(f, g); }},
+      {"Or", &CacheCounts::Or, [&] { return BDD::Or(f, g); }},
+      {"Not", &CacheCounts::Not, [&] { return BDD::Not(f); }},
+      {"MakeTrue", &CacheCounts::MakeTrue, [&] { return BDD::MakeTrue(f, y); }},
+      {"MakeFalse", &CacheCounts::MakeFalse, [&] { return BDD::MakeFalse(f, y); }},
+  };
+  for (const Case& c : cases) {
+    const T first = c.call();
+    const CacheCounts before = BDDTestHooks::Caches();
+    EXPECT_EQ(c.call(), first) << c.name;
+    const CacheCounts after = BDDTestHooks::Caches();
+    EXPECT_EQ(AllProbes(after) - AllProbes(before), 1u) << c.name;
+    EXPECT_EQ((after.*c.op).hits - (before.*c.op).hits, 1u) << c.name;
+  }
+}
+
+// A restriction's entries are its variable's: restricting by another one finds none of them.
+TEST(Cache, ARestrictionIsKeyedByItsVariable) {
+  T x = BDD::New(), y = BDD::New(), z = BDD::New();
+  T f = BDD::Or(BDD::And(x, y), z);
+  struct Case {
+    const char* name;
+    Probes CacheCounts::*op;
+    T (*restrict)(T, T);
+    T byY, byZ;
+  };
+  const Case cases[] = {
+      {"MakeTrue", &CacheCounts::MakeTrue, BDD::MakeTrue, BDD::Or(x, z), BDD::True()},
+      {"MakeFalse", &CacheCounts::MakeFalse, BDD::MakeFalse, z, BDD::And(x, y)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.restrict(f, y), c.byY) << c.name;
+    const Probes before = BDDTestHooks::Caches().*c.op;
+    EXPECT_EQ(c.restrict(f, z), c.byZ) << c.name;
+    const Probes after = BDDTestHooks::Caches().*c.op;
+    EXPECT_GT(after.probes, before.probes) << c.name;
+    EXPECT_EQ(after.hits, before.hits) << c.name;
+  }
 }
 
 TEST(Negation, TwiceIsTheNodeItselfAndMakesNothing) {

@@ -100,6 +100,11 @@ class ChunkedRecords {
   size_t numChunks_ = 0;
 };
 
+// Starts loading memory that is read soon, so that the wait overlaps the work before the
+// read. Only where the benchmark shows a gain (bench/README.md, "Prefetches"): the rehash,
+// fetching the entries 64 lists ahead, is 7% faster on queens 10 and 4% on adder 256.
+inline void Prefetch(const void* p) { __builtin_prefetch(p); }
+
 template <class R, uint64_t kLimit, int kChunkBits>
 using Records = std::conditional_t<(sizeof(void*) >= 8), FlatRecords<R, kLimit, kChunkBits>,
                                    ChunkedRecords<R, kLimit, kChunkBits>>;

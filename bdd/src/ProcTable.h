@@ -411,7 +411,7 @@ void Default<Key, Value>::Rehash(int32_t logBuckets) {
     constexpr uint32_t kAhead = 64;
     for (uint32_t i = 0; i < oldLists; ++i) {
       if (i + kAhead < oldLists && old[i + kAhead] != 0) {
-        __builtin_prefetch(&arena_[old[i + kAhead]]);
+        Pages::Prefetch(&arena_[old[i + kAhead]]);
       }
       relink(old[i]);  // the old array is dropped whole: its heads need no clearing
     }
