@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <set>
 #include <type_traits>
@@ -100,7 +101,10 @@ using Layouts =
 TYPED_TEST_SUITE(RecordsTest, Layouts);
 
 TYPED_TEST(RecordsTest, ReachedRecordsAreZeroedKeptAndStill) {
-  static TypeParam records;        // its layout may be large: not on the stack
+  // A fresh store for each run of the test (--gtest_repeat), kept to the end: stores never
+  // give memory back, and their layout may be large, so not on the stack.
+  static std::deque<TypeParam> stores;
+  TypeParam& records = stores.emplace_back();
   const uint64_t kCount = 600000;  // past 3 steps of 2 MiB, past 500 chunks of 2^10
   Rec* first = nullptr;
   for (uint64_t i = 0; i < kCount; ++i) {
