@@ -101,9 +101,10 @@ using Layouts =
 TYPED_TEST_SUITE(RecordsTest, Layouts);
 
 TYPED_TEST(RecordsTest, ReachedRecordsAreZeroedKeptAndStill) {
-  // A fresh store for each run of the test (--gtest_repeat), kept to the end: stores never
-  // give memory back, and their layout may be large, so not on the stack.
-  static std::deque<TypeParam> stores;
+  // A fresh store for each run of the test (--gtest_repeat), kept to the end and never
+  // destroyed: stores never give memory back, and their layout may be large, so not on the
+  // stack.
+  static auto& stores = *new std::deque<TypeParam>;
   TypeParam& records = stores.emplace_back();
   const uint64_t kCount = 600000;  // past 3 steps of 2 MiB, past 500 chunks of 2^10
   Rec* first = nullptr;
