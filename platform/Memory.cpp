@@ -35,11 +35,17 @@ void* MapAligned(size_t size, size_t align, int prot) {
   return block;
 }
 
+// The limit on the process's address space; RLIM_INFINITY when there is none.
+rlim_t Limit() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_AS, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+}
+
 // The address space that the limit leaves free, or SIZE_MAX when that is not known.
 // Read without the heap, which may be short.
 size_t Headroom() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  const rlim_t limit = Limit();
+  if (limit == RLIM_INFINITY) return SIZE_MAX;
   const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return SIZE_MAX;
   char text[64];
@@ -48,7 +54,7 @@ size_t Headroom() {
   if (n <= 0) return SIZE_MAX;
   text[n] = '\0';
   const uint64_t held = std::strtoull(text, nullptr, 10) * static_cast<uint64_t>(getpagesize());
-  return held < limit.rlim_cur ? static_cast<size_t>(limit.rlim_cur - held) : 0;
+  return held < limit ? static_cast<size_t>(limit - held) : 0;
 }
 
 }  // namespace
@@ -59,10 +65,7 @@ void* Map(size_t size, size_t align) {
 
 void Unmap(void* block, size_t size) { munmap(block, size); }
 
-bool Limited() {
-  rlimit limit{};
-  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-}
+bool Limited() { return Limit() != RLIM_INFINITY; }
 
 bool Extend(Range& range, size_t bytes, size_t limit) {
   if (bytes > limit) return false;
