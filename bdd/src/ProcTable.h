@@ -571,12 +571,10 @@ bool Default<Key, Value>::delete_(const K& k, V& v) {
   if (e == 0) return false;
   Changed();
   v = arena_[e].value;
+  *link = arena_[e].tail;  // e's own tail is as it was: an iterator may still follow it
   if (iterated_) {
-    const uint32_t tail = ChainTail(e);
-    *link = arena_[e].tail;
-    Retire(e, tail);
+    Retire(e, ChainTail(e));
   } else {
-    *link = arena_[e].tail;
     arena_.Free(e);
   }
   RT_RANGE(numEntries_ > 0);
